@@ -1,0 +1,36 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "support/text.h"
+
+namespace orvane {
+
+// KeyCodes as the window reports them.
+using KeyCode = std::int32_t;
+constexpr KeyCode kKeyRightShift = 100303;
+constexpr KeyCode kKeyLeftShift = 100304;
+constexpr KeyCode kKeyRightCtrl = 100305;
+constexpr KeyCode kKeyLeftCtrl = 100306;
+constexpr KeyCode kKeyRightAlt = 100307;
+constexpr KeyCode kKeyLeftAlt = 100308;
+constexpr KeyCode kKeyPause = 100019;
+constexpr KeyCode kKeyBreak = 100318;
+constexpr KeyCode ExtendedKey(int scanCode) { return scanCode * 256; }
+
+// Window thread: a key was pressed (automatic repeats arrive as further presses) or released.
+void KeyDown(KeyCode code);
+void KeyUp(KeyCode code);
+
+// Driver thread: the next key as a text of 0, 1 or 2 characters; never blocks for long.
+Text PollKey();
+
+// Called on Alt+Enter from the window thread; the window installs its display-mode stepper.
+void SetDisplayModeStepper(std::function<void()> stepper);
+
+// Empties the queue, the held keys and the pause state (start of a run, tests).
+void ResetKeyboard();
+
+}  // namespace orvane
