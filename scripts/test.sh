@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Orvane and runs the whole test suite: the in-process tests,
+# the end-to-end scenarios under Xvfb, then the in-process tests again under ThreadSanitizer and
+# under AddressSanitizer with UndefinedBehaviorSanitizer.
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+cd "$source_dir"
+"$source_dir/scripts/setup.sh"
+
+jobs=$(nproc)
+export CTEST_OUTPUT_ON_FAILURE=1
+# No machine here needs a sound card: OpenAL Soft writes the beeps to a WAV file instead.
+audio_dir=$(mktemp -d)
+trap 'rm -rf "$audio_dir"' EXIT
+printf '[general]\ndrivers=wave\n[wave]\nfile=%s/beeps.wav\n' "$audio_dir" >"$audio_dir/alsoft.conf"
+export ALSOFT_CONF="$audio_dir/alsoft.conf"
+
+status=0
+run_pass() {
+  local preset=$1 label=$2
+  echo "=== $preset: build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j"$jobs"
+  echo "=== $preset: tests labelled $label"
+  ctest --test-dir "build/$preset" -L "$label" -j"$jobs" --timeout 600 || status=1
+}
+
+run_pass ci 'unit|e2e'
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_pass tsan unit
+ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" run_pass asan unit
+exit $status
