@@ -66,6 +66,11 @@ class TextScreen {
   int PrintBottom() const { return printBottom_; }
 
  private:
+  std::uint8_t CurrentAttribute() const;
+  void FillRow(int row, CellValue cell);
+  // Cursor to column 1 of the next row, scrolling the print area when it passes printBottom.
+  void LineEnd();
+
   std::array<std::atomic<CellValue>, kScreenCells> cells_;
   std::atomic<std::int16_t> cursorColumn_{1};
   std::atomic<std::int16_t> cursorRow_{1};
