@@ -1,0 +1,25 @@
+#include "app/value_table.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "support/error_trap.h"
+
+namespace orvane {
+
+ShortText::ShortText(std::string_view text) {
+  length_ = static_cast<std::uint8_t>(std::min(text.size(), kCapacity));
+  std::memcpy(bytes_.data(), text.data(), length_);
+}
+
+void ValueTable::Store(std::int32_t index, std::string_view field) {
+  if (!SlotIndexValid(index, kSlots)) return;
+  slots_[index] = ShortText(field);
+}
+
+ShortText* ValueTable::Slot(std::int32_t index) {
+  if (!SlotIndexValid(index, kSlots)) return nullptr;
+  return &slots_[index];
+}
+
+}  // namespace orvane
