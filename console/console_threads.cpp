@@ -1,0 +1,60 @@
+#include "console/console_threads.h"
+
+#include "support/clock.h"
+#include "support/error_state.h"
+#include "support/run_flags.h"
+
+namespace orvane {
+namespace {
+
+constexpr int kFirstSleepMs = 15;
+constexpr int kSecondSleepMs = 1;
+constexpr int kParkPollMs = 16;
+constexpr int kTimerTickMs = 1;
+
+void Shutdown(const ServiceWork& work) {
+  RunFlags& flags = TheRunFlags();
+  flags.stopRequest.store(true, std::memory_order_release);
+  RequestCheck();
+  while (!flags.driverParked.load(std::memory_order_acquire) ||
+         !flags.timerEnded.load(std::memory_order_acquire)) {
+    TheClock().SleepMs(kParkPollMs);
+  }
+  work.closeFiles();
+  work.closeAudio();
+  work.endProcess(0);
+}
+
+}  // namespace
+
+void RunDriverThread(DriverEntry entry) {
+  RunFlags& flags = TheRunFlags();
+  try {
+    entry();
+    // The logic ran to its end without ExitProgram: end the run the same way.
+    flags.exitRequest.store(true, std::memory_order_release);
+  } catch (const DriverParked&) {
+  }
+  flags.driverParked.store(true, std::memory_order_release);
+}
+
+void RunTimerThread() {
+  RunFlags& flags = TheRunFlags();
+  while (!flags.stopRequest.load(std::memory_order_acquire)) TheClock().SleepMs(kTimerTickMs);
+  flags.timerEnded.store(true, std::memory_order_release);
+}
+
+void RunServiceLoop(const ServiceWork& work) {
+  RunFlags& flags = TheRunFlags();
+  for (unsigned cycle = 1;; ++cycle) {
+    if (flags.closeRequest.load(std::memory_order_acquire)) break;
+    TheClock().SleepMs(kFirstSleepMs);
+    TheClock().SleepMs(kSecondSleepMs);
+    if (flags.exitRequest.load(std::memory_order_acquire)) break;
+    work.feedAudio();
+    if (cycle % 2 == 0) work.renderScreen();
+  }
+  Shutdown(work);
+}
+
+}  // namespace orvane

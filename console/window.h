@@ -1,0 +1,13 @@
+#pragma once
+
+namespace orvane {
+
+class Renderer;
+
+// The window thread (the process's first thread): initialises the windowing library with the
+// command line, opens the 640 x 400 window titled with WindowTitle() or "Untitled", installs the
+// title applier, the display-mode stepper and the dialog box, and runs the event loop for the
+// rest of the process. Ends the process with status 1 when the display mode is not possible.
+[[noreturn]] void RunWindow(int argc, char** argv, Renderer& renderer);
+
+}  // namespace orvane
