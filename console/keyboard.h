@@ -27,6 +27,10 @@ void KeyUp(KeyCode code);
 // Driver thread: the next key as a text of 0, 1 or 2 characters; never blocks for long.
 Text PollKey();
 
+// How many PollKey calls since the process started found the queue empty (tests use it to see
+// that the driver is waiting for a key).
+std::uint64_t EmptyPollCount();
+
 // Called on Alt+Enter from the window thread; the window installs its display-mode stepper.
 void SetDisplayModeStepper(std::function<void()> stepper);
 
