@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+#include "support/text.h"
+
+namespace orvane {
+
+// Prints "? " and lets the user edit one line, checked after every keystroke against the
+// target's type: a refused character is shown and removed again. Enter stores the line and ends
+// it. Returns at once, without a line end, when the run is being stopped; the target then keeps
+// the value of the last accepted keystroke. Does nothing while an ErrorNumber is pending.
+void PromptInput(Text& target);
+// The integer form takes decimal -32768 to 32767, "&H" hexadecimal and "&O" octal (stored as
+// their 16-bit pattern); an empty line gives 0.
+void PromptInput(std::int16_t& target);
+
+}  // namespace orvane
