@@ -9,7 +9,6 @@ namespace orvane {
 namespace {
 
 ALCdevice* openDevice = nullptr;
-ALCcontext* openContext = nullptr;
 
 constexpr ALsizei kSampleRate = 44100;
 
@@ -58,11 +57,11 @@ AudioOpenResult OpenAudioDevice() {
   if (openDevice == nullptr) {
     return AudioOpenResult::kNoDevice;
   }
-  openContext = alcCreateContext(openDevice, nullptr);
-  if (openContext == nullptr) {
+  ALCcontext* context = alcCreateContext(openDevice, nullptr);
+  if (context == nullptr) {
     return AudioOpenResult::kNoContext;
   }
-  alcMakeContextCurrent(openContext);
+  alcMakeContextCurrent(context);
   alListener3f(AL_POSITION, 0.0f, 0.0f, 0.0f);
   alListener3f(AL_VELOCITY, 0.0f, 0.0f, 0.0f);
   return AudioOpenResult::kOpened;
@@ -72,13 +71,8 @@ void CloseAudioDevice() {
   if (openDevice == nullptr) {
     return;
   }
-  // The file output writes its final header only when the device really stops, which OpenAL
-  // Soft does once no context is left on it.
-  if (openContext != nullptr) {
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(openContext);
-    openContext = nullptr;
-  }
+  // OpenAL Soft releases the context, the source and the buffers with the device; a file
+  // output gets its final header here.
   alcCloseDevice(openDevice);
   openDevice = nullptr;
 }

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The beep through the real audio output, written to a WAV file by OpenAL Soft's file output:
+# two beeps in a row must give two separate tones of about 0.199 s at 783.99 Hz, the second
+# starting about a quarter second after the first. With no audio output that works, the audio
+# start-up must end the process with status 111 and say why on stderr.
+set -euo pipefail
+build=${ORVANE_BUILD:?ORVANE_BUILD must name the build folder}
+probe=$build/tools/beep_probe
+analyze=$build/tools/wav_analyze
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unset ALSOFT_DRIVERS
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+printf '[general]\ndrivers=wave\n[wave]\nfile=%s\n' "$work/beeps.wav" >"$work/wave.conf"
+ALSOFT_CONF=$work/wave.conf "$probe" || fail "the probe ended with status $?"
+"$analyze" "$work/beeps.wav" >"$work/analysis.txt" || fail "the WAV file could not be analysed"
+cat "$work/analysis.txt"
+
+tones=$(awk '$1 == "tones" { print $2 }' "$work/analysis.txt")
+[ "$tones" = 2 ] || fail "expected 2 tones, found ${tones:-none}"
+# Each tone: 8,776 frames (0.199 s) give or take the quiet frames at its ends; 783.99 Hz within
+# 1 Hz; clearly audible.
+awk '$1 == "tone" {
+  if ($6 < 0.196 || $6 > 0.202) { printf "tone %s lasts %s s\n", $2, $6; bad = 1 }
+  if ($8 < 782.99 || $8 > 784.99) { printf "tone %s is at %s Hz\n", $2, $8; bad = 1 }
+  if ($10 < 0.3) { printf "tone %s peaks at only %s of full scale\n", $2, $10; bad = 1 }
+} END { exit bad }' "$work/analysis.txt" || fail "a tone is off"
+# Beep waits 0.25 s; the second tone also queues behind the first one's last block, which is
+# padded with silence to 4,096 frames, so it starts 0.25 to 0.28 s after the first.
+awk '$1 == "tone" { start[$2] = $4 } END {
+  gap = start[2] - start[1]
+  printf "the second tone starts %.3f s after the first\n", gap
+  exit !(gap >= 0.24 && gap <= 0.30)
+}' "$work/analysis.txt" || fail "the tones are not a quarter second apart"
+
+printf '[general]\ndrivers=nonexistent\n' >"$work/none.conf"
+status=0
+ALSOFT_CONF=$work/none.conf "$probe" 2>"$work/none.err" || status=$?
+[ "$status" = 111 ] || fail "with no audio output the probe ended with status $status, not 111"
+grep -q '^orvane: no audio output device could be opened$' "$work/none.err" ||
+  fail "with no audio output the reason is missing on stderr: $(cat "$work/none.err")"
+echo "no audio output: status 111 with the reason on stderr"
