@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "support/text.h"
+
+namespace orvane {
+
+// Numbered sequential text files. A file is opened by name under a number (1 and up) for reading
+// or for writing, read or written a line at a time through that number, and closed by number.
+//
+// No operation returns a failure: each raises an ErrorNumber and returns without its effect, and
+// each does nothing at all while an ErrorNumber is pending.
+//   52 bad or free number    53 file not found (and unmapped open failures)   54 writing to a
+//   file open for reading    55 number already bound    62 read past the end    68 device
+//   unavailable    70 permission denied    75 read or write failure    76 path not found
+//
+// Threads: the driver thread is the only user while it runs. The shutdown calls CloseAllFiles
+// from the service loop once the driver has parked; a mutex around the file table makes that
+// hand-over race-free without relying on how the parking is signalled.
+
+enum class FileMode { kRead, kWrite };
+
+// Bytes read from the system at once while reading lines. Lines may be longer.
+inline constexpr std::size_t kReadAheadBytes = 64 * 1024;
+
+// "/" and "\" both separate folders; a zero byte ends the name. Writing creates the file or
+// empties it. A folder is refused in both modes. Reading looks at the first byte at once: a
+// byte 26 there makes the file read as empty.
+void OpenFile(const Text& name, FileMode mode, std::int32_t number);
+
+// Closing a number that is not open does nothing.
+void CloseFile(std::int32_t number);
+
+// Replaces target with the next line. A line ends at CR LF, LF CR, a lone CR or a lone LF; byte
+// 26 ends the file for good. At the end of the file target becomes empty and 62 is raised.
+void ReadLine(std::int32_t number, Text& target);
+
+// Hands the line and CR LF to the system before returning; nothing is held back. A negative
+// number is ignored.
+void WriteLine(std::int32_t number, const Text& line);
+
+// Closes every open number from 1 upward (the end of the run).
+void CloseAllFiles();
+
+// Closes every open number even while an ErrorNumber is pending (tests).
+void ResetFileService();
+
+// What the file table holds for a bound number.
+struct FileStatus {
+  FileMode mode;
+  bool canRead;
+  bool canWrite;
+  std::uint64_t position;  // offset of the next byte the program reads or writes
+};
+
+// Nothing when number is free.
+std::optional<FileStatus> DescribeFile(std::int32_t number);
+
+}  // namespace orvane
