@@ -28,6 +28,9 @@ class ConversionDriver {
   const ValueTable& Values() const { return values_; }
 
  private:
+  // Benchmarks time the reader, the rewrite and the writer one by one.
+  friend struct DriverPasses;
+
   // One line of a notice, printed in pieces.
   using MessageLine = std::vector<Text>;
 
