@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -123,24 +124,35 @@ void BM_WriteResult_PlainWritev(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteResult_PlainWritev)->Unit(benchmark::kMillisecond);
 
-// Keeps the mean time per iteration of every benchmark for the closing ratio.
+// Keeps the time per iteration of every benchmark for the closing ratio: the median when the
+// run has repetitions, otherwise the one measurement.
 class RecordingReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-        seconds_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      if (run.error_occurred) continue;
+      const std::string& name = run.run_name.function_name;
+      if (run.run_type == Run::RT_Iteration && !medians_.count(name)) {
+        times_[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+      } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+        medians_.insert(name);
+        times_[name] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
       }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  double Time(const std::string& name) const {
-    auto found = seconds_.find(name);
-    return found == seconds_.end() ? 0 : found->second;
+  struct Times {
+    double real = 0;
+    double cpu = 0;
+  };
+  Times TimesOf(const std::string& name) const {
+    auto found = times_.find(name);
+    return found == times_.end() ? Times{} : found->second;
   }
 
  private:
-  std::map<std::string, double> seconds_;
+  std::map<std::string, Times> times_;
+  std::set<std::string> medians_;
 };
 
 }  // namespace
@@ -151,11 +163,14 @@ int main(int argc, char** argv) {
   RecordingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  double service = reporter.Time("BM_WriteResult_FileService");
-  double plain = reporter.Time("BM_WriteResult_PlainWritev");
-  if (service > 0 && plain > 0) {
-    std::printf("write ratio file service / plain writev: %.3f (target at most 1.3)\n",
-                service / plain);
+  // Both clocks: on a shared machine the wall clock also counts time spent waiting for a core.
+  auto service = reporter.TimesOf("BM_WriteResult_FileService");
+  auto plain = reporter.TimesOf("BM_WriteResult_PlainWritev");
+  if (service.real > 0 && plain.real > 0 && plain.cpu > 0) {
+    std::printf(
+        "write ratio file service / plain writev: %.3f wall clock, %.3f CPU (target at most "
+        "1.3)\n",
+        service.real / plain.real, service.cpu / plain.cpu);
   }
   return 0;
 }
