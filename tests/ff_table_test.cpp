@@ -229,6 +229,7 @@ TEST(FarFieldTable, MutationsChangeOnlyWhatTheyName) {
       {"two-character last line", {.lastLine = LastLine::kTwoCharacters}, {last}, 65'893},
       {"cuts", {.cuts = {{13, 25}, {14, 30}, {65'893, 2}}}, {12, 13, last}, 65'893},
       {"extra lines", {.lineCount = 65'900}, {}, 65'900},
+      {"fields", {.fields = {{13, "  1.2,3.45"}, {10, "x"}}}, {9, 12}, 65'893},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -257,7 +258,12 @@ TEST(FarFieldTable, MutationsChangeOnlyWhatTheyName) {
   EXPECT_EQ(std::vector<std::string>(extra.begin() + 65'893, extra.end()),
             std::vector<std::string>(full.begin() + 9, full.begin() + 16));
 
+  const std::vector<std::string> fields = TableLines({.fields = {{13, "  1.2,3.45"}, {10, "x"}}});
+  EXPECT_EQ(fields[12], full[12].substr(0, 25) + "  1.2,3.45");
+  EXPECT_EQ(fields[9], std::string(25, ' ') + "x");  // a short line is filled up with blanks
+
   EXPECT_THROW(TableLines({.cuts = {{65'894, 3}}}), std::out_of_range);
+  EXPECT_THROW(TableLines({.fields = {{0, "x"}}}), std::out_of_range);
 }
 
 TEST(FarFieldTable, TrailingBlanksFollowTheTotColumn) {
@@ -349,10 +355,8 @@ TEST(ExpectedResult, ReplacesMarksOnlyWhenSlotOneHoldsAnother) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.slotOne) + " wanted " + c.wanted);
-    std::vector<std::string> table = DefaultTable(TableLayout::kEznec, '.');
-    table[65'532].resize(25);
-    table[65'532] += c.slotOne;
-    table[12].replace(25, 10, "  1.2,3.45");
+    const std::vector<std::string> table =
+        TableLines({.fields = {{65'533, c.slotOne}, {13, "  1.2,3.45"}}});
     const std::vector<std::string> result = ExpectedResultLines(table, c.wanted);
     const std::string marked(1, c.wanted);
     EXPECT_EQ(result[180],

@@ -21,11 +21,12 @@ constexpr const char* kUsage =
     "usage: make_table --layout eznec|4nec2 --mark dot|comma [--step 2] [--lines N]\n"
     "                  [--bad-last-line | --two-char-last-line] [--decimals 3]\n"
     "                  [--trailing-blanks[=N]] [--line-end crlf|lf|cr] [--cut LINE:LENGTH]...\n"
-    "                  [--expected dot|comma RESULT] OUT\n"
+    "                  [--field LINE:TEXT]... [--expected dot|comma RESULT] OUT\n"
     "  --bad-last-line       line 65,893 gets a blank in front, so it begins with \" 36\"\n"
     "  --two-char-last-line  line 65,893 is only \"36\"\n"
     "  --trailing-blanks[=N] N blanks (3 when not given) after the Tot dB column\n"
     "  --cut LINE:LENGTH     cuts file line LINE to LENGTH characters\n"
+    "  --field LINE:TEXT     puts TEXT in place of characters 26 onwards of file line LINE\n"
     "  --expected            also writes the result the program should make for that mark\n";
 
 struct UsageError {
@@ -118,6 +119,12 @@ int Run(int argc, char** argv) {
       const int length = ToInt(cut.substr(colon + 1));
       if (length < 0) throw UsageError{"--cut needs a length of 0 or more"};
       options.cuts.push_back({ToInt(cut.substr(0, colon)), static_cast<std::size_t>(length)});
+    } else if (arg == "--field") {
+      const std::string_view field = next(arg);
+      const std::size_t colon = field.find(':');
+      if (colon == std::string_view::npos) throw UsageError{"--field needs LINE:TEXT"};
+      options.fields.push_back(
+          {ToInt(field.substr(0, colon)), std::string(field.substr(colon + 1))});
     } else if (arg == "--expected") {
       expectedMark = ToMark(next(arg));
       expectedPath = next(arg);

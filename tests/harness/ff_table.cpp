@@ -130,11 +130,19 @@ std::vector<std::string> TableLines(const TableOptions& options) {
       last = last.substr(0, 2);
       break;
   }
-  for (const LineCut& cut : options.cuts) {
-    if (cut.fileLine < 1 || static_cast<std::size_t>(cut.fileLine) > lines.size()) {
-      throw std::out_of_range("line cut outside the table: " + std::to_string(cut.fileLine));
+  const auto lineAt = [&lines](int fileLine) -> std::string& {
+    if (fileLine < 1 || static_cast<std::size_t>(fileLine) > lines.size()) {
+      throw std::out_of_range("no file line " + std::to_string(fileLine) + " to change");
     }
-    std::string& line = lines[static_cast<std::size_t>(cut.fileLine - 1)];
+    return lines[static_cast<std::size_t>(fileLine - 1)];
+  };
+  for (const FieldOverride& field : options.fields) {
+    std::string& line = lineAt(field.fileLine);
+    line.resize(25, ' ');
+    line += field.text;
+  }
+  for (const LineCut& cut : options.cuts) {
+    std::string& line = lineAt(cut.fileLine);
     line.resize(std::min(line.size(), cut.length));
   }
   if (wanted < lines.size()) lines.resize(wanted);

@@ -35,6 +35,12 @@ struct LineCut {
   std::size_t length = 0;
 };
 
+// Puts `text` in place of characters 26 onwards of one file line.
+struct FieldOverride {
+  int fileLine = 0;  // counted from 1
+  std::string text;
+};
+
 struct TableOptions {
   TableLayout layout = TableLayout::kEznec;
   char mark = '.';  // decimal mark of every number, '.' or ','
@@ -45,6 +51,7 @@ struct TableOptions {
   int lineCount = kTableLineCount;  // fewer: the first lineCount lines; more: extra lines follow
   LastLine lastLine = LastLine::kIntact;
   std::vector<LineCut> cuts{};
+  std::vector<FieldOverride> fields{};  // applied before the cuts
 };
 
 // The table's lines without their line ends.
