@@ -1,5 +1,7 @@
 #include "console/console_app.h"
 
+#include <pthread.h>
+
 #include <thread>
 
 #include "console/console_threads.h"
@@ -11,22 +13,32 @@
 #include "support/process_exit.h"
 
 namespace orvane {
+namespace {
+
+// Named so that a look at the process (top -H, a debugger) tells the threads apart.
+void StartNamed(std::thread thread, const char* name) {
+  pthread_setname_np(thread.native_handle(), name);
+  thread.detach();
+}
+
+}  // namespace
 
 void RunConsole(int argc, char** argv, DriverEntry driver) {
   StartAudio();
   // Lives for the whole process: the threads below are never joined.
   static Renderer renderer(TheTextScreen());
+  InstallWindowDialogBox();
 
-  std::thread(RunDriverThread, driver).detach();
-  std::thread(RunTimerThread).detach();
-  std::thread(RunServiceLoop, ServiceWork{
-                                  .feedAudio = FeedAudio,
-                                  .renderScreen = [] { renderer.RenderScreen(); },
-                                  .closeFiles = CloseAllFiles,
-                                  .closeAudio = CloseAudio,
-                                  .endProcess = EndProcess,
-                              })
-      .detach();
+  StartNamed(std::thread(RunDriverThread, driver), "orvane-driver");
+  StartNamed(std::thread(RunTimerThread), "orvane-timer");
+  StartNamed(std::thread(RunServiceLoop, ServiceWork{
+                                             .feedAudio = FeedAudio,
+                                             .renderScreen = [] { renderer.RenderScreen(); },
+                                             .closeFiles = CloseAllFiles,
+                                             .closeAudio = CloseAudio,
+                                             .endProcess = EndProcess,
+                                         }),
+             "orvane-service");
 
   RunWindow(argc, argv, renderer);
 }

@@ -10,11 +10,11 @@ namespace {
 constexpr int kFirstSleepMs = 15;
 constexpr int kSecondSleepMs = 1;
 constexpr int kParkPollMs = 16;
-constexpr int kTimerTickMs = 1;
 
 void Shutdown(const ServiceWork& work) {
   RunFlags& flags = TheRunFlags();
   flags.stopRequest.store(true, std::memory_order_release);
+  flags.stopRequest.notify_all();
   RequestCheck();
   while (!flags.driverParked.load(std::memory_order_acquire) ||
          !flags.timerEnded.load(std::memory_order_acquire)) {
@@ -40,7 +40,9 @@ void RunDriverThread(DriverEntry entry) {
 
 void RunTimerThread() {
   RunFlags& flags = TheRunFlags();
-  while (!flags.stopRequest.load(std::memory_order_acquire)) TheClock().SleepMs(kTimerTickMs);
+  // Nothing to serve: block until the shutdown's stop request instead of waking every
+  // millisecond, which would cost an idle window about 2% of a core.
+  flags.stopRequest.wait(false, std::memory_order_acquire);
   flags.timerEnded.store(true, std::memory_order_release);
 }
 

@@ -13,7 +13,7 @@ namespace orvane {
 // does. Either way driverParked is set last.
 void RunDriverThread(DriverEntry entry);
 
-// Has nothing to serve; wakes every millisecond until the run is stopped, then sets timerEnded.
+// Has nothing to serve: waits for the shutdown's stop request, then sets timerEnded.
 void RunTimerThread();
 
 // What the service loop drives besides the run flags, so a test can watch the order.

@@ -28,7 +28,9 @@ namespace {
 constexpr int kFirstRedrawMs = 8;
 constexpr int kRedrawSleepMs = 4;
 constexpr int kRedrawPeriodMs = std::max(1, 1000 / 60 - kRedrawSleepMs);
-constexpr int kLoopSleepMs = 1;
+// A turn of the event loop every 8 ms: keys wait at most that long (half a frame at 60 Hz), and
+// an idle window wakes less than 200 times a second (each wake-up costs, not the work).
+constexpr int kLoopSleepMs = 8;
 constexpr int kDisplayModeCount = 5;
 
 // Alt+Enter steps through these in order and back to the window.
@@ -44,6 +46,10 @@ enum DisplayMode {
 struct WindowState {
   Renderer* renderer = nullptr;
   int window = 0;
+  // The client area as the last resize reported it (asking the windowing library costs a round
+  // trip to the X server).
+  int width = kFrameWidth;
+  int height = kFrameHeight;
   int mode = kWindowed;
   bool redrawNeeded = true;
   std::optional<std::uint64_t> drawnSequence;
@@ -117,8 +123,8 @@ void DrawImage(int width, int height, int imageWidth, int imageHeight) {
 
 void PresentFrame() {
   ApplyModeSteps();
-  const int width = glutGet(GLUT_WINDOW_WIDTH);
-  const int height = glutGet(GLUT_WINDOW_HEIGHT);
+  const int width = state.width;
+  const int height = state.height;
   if (state.mode == kWindowed && (width != kFrameWidth || height != kFrameHeight)) {
     glutReshapeWindow(kFrameWidth, kFrameHeight);
     state.redrawNeeded = true;
@@ -144,7 +150,11 @@ void PresentFrame() {
   state.redrawNeeded = false;
 }
 
-void OnReshape(int, int) { state.redrawNeeded = true; }
+void OnReshape(int width, int height) {
+  state.width = width;
+  state.height = height;
+  state.redrawNeeded = true;
+}
 
 void RedrawTick(int) {
   glutPostWindowRedisplay(state.window);
@@ -176,6 +186,13 @@ void PumpOnce() {
 
 }  // namespace
 
+void InstallWindowDialogBox() {
+  InstallDialogBox([] {
+    PumpOnce();
+    TheClock().SleepMs(kLoopSleepMs);
+  });
+}
+
 void RunWindow(int argc, char** argv, Renderer& renderer) {
   state.renderer = &renderer;
   glutInit(&argc, argv);
@@ -198,11 +215,6 @@ void RunWindow(int argc, char** argv, Renderer& renderer) {
   glutSpecialFunc(OnSpecialDown);
   glutSpecialUpFunc(OnSpecialUp);
   SetDisplayModeStepper([] { pendingModeSteps.fetch_add(1, std::memory_order_relaxed); });
-  InstallDialogBox([] {
-    PumpOnce();
-    TheClock().SleepMs(kLoopSleepMs);
-  });
-
   const GLenum loaded = glewInit();
   if (loaded != GLEW_OK) {
     ShowMessageBox("Alert", reinterpret_cast<const char*>(glewGetErrorString(loaded)),

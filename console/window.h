@@ -4,10 +4,14 @@ namespace orvane {
 
 class Renderer;
 
+// On the process's first thread, before the other threads start: installs the dialog box, so a
+// message box asked for before the window exists waits and is shown once the event loop runs.
+void InstallWindowDialogBox();
+
 // The window thread (the process's first thread): initialises the windowing library with the
 // command line, opens the 640 x 400 window titled with WindowTitle() or "Untitled", installs the
-// title applier, the display-mode stepper and the dialog box, and runs the event loop for the
-// rest of the process. Ends the process with status 1 when the display mode is not possible.
+// title applier and the display-mode stepper, and runs the event loop for the rest of the
+// process. Ends the process with status 1 when the display mode is not possible.
 [[noreturn]] void RunWindow(int argc, char** argv, Renderer& renderer);
 
 }  // namespace orvane
