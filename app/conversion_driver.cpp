@@ -1,5 +1,6 @@
 #include "app/conversion_driver.h"
 
+#include "app/conversion_core.h"
 #include "console/keyboard.h"
 #include "console/line_editor.h"
 #include "console/run_end.h"
@@ -23,18 +24,6 @@ constexpr std::int32_t kTableFile = 1;
 constexpr std::int32_t kResultFile = 2;
 
 TextScreen& Screen() { return TheTextScreen(); }
-
-// Characters 26 to 35 of a table line: fewer when the line is shorter, none below 26.
-Text FieldOf(const Text& line) { return line.size() < 26 ? Text() : line.substr(25, 10); }
-
-Text FirstThree(const Text& line) { return line.substr(0, 3); }
-
-// The one-character text at a position counted from 1; empty beyond the end.
-Text CharacterAt(std::string_view text, std::size_t position) {
-  return position <= text.size() ? Text(1, text[position - 1]) : Text();
-}
-
-bool IsMark(const Text& text) { return text == "." || text == ","; }
 
 // After a prompt the driver stops at once when the window has been closed meanwhile.
 void StopIfClosed() {
@@ -117,13 +106,13 @@ void ConversionDriver::ReadTable() {
     ReadLine(kTableFile, discarded);                                           StepCheck(107);
   }
   ReadLine(kTableFile, currentLine_);                                          StepCheck(109);
-  Text firstAzimuthText = FirstThree(currentLine_);                            StepCheck(110);
-  float firstAzimuth = static_cast<float>(TextToNumber(firstAzimuthText));     StepCheck(111);
+  Text firstAzimuthText = AzimuthText(currentLine_);                           StepCheck(110);
+  float firstAzimuth = AzimuthValue(firstAzimuthText);                         StepCheck(111);
   ReadLine(kTableFile, currentLine_);                                          StepCheck(112);
-  Text secondAzimuthText = FirstThree(currentLine_);                           StepCheck(113);
-  float secondAzimuth = static_cast<float>(TextToNumber(secondAzimuthText));   StepCheck(114);
+  Text secondAzimuthText = AzimuthText(currentLine_);                          StepCheck(113);
+  float secondAzimuth = AzimuthValue(secondAzimuthText);                       StepCheck(114);
   StepCheck(115);
-  if (static_cast<double>(secondAzimuth) - static_cast<double>(firstAzimuth) != 1.0) {
+  if (!IsOneDegreeStep(firstAzimuth, secondAzimuth)) {
     StopNotice(116, {{" The FF Table must be of 1 deg. resolution but is not!"}});
   }
 
@@ -149,13 +138,13 @@ void ConversionDriver::ReadTable() {
       StepCheck(142);
       RecordCheckpoint(130);
       ReadLine(kTableFile, currentLine_);                                      StepCheck(143);
-      Text field = FieldOf(currentLine_);                                      StepCheck(144);
+      Text field = TotDbField(currentLine_);                                   StepCheck(144);
       std::int32_t slot = ValueTable::SlotOf(azimuth, theta);                  StepCheck(145);
       values_.Store(slot, field);                                              StepCheck(146);
     }
   }
   StepCheck(150);
-  if (FirstThree(currentLine_) != "360") {
+  if (!IsLastDataLine(currentLine_)) {
     StopNotice(151, {{" The FF Table file is not in accordance with the right format"},
                      {" (number of lines and/or content of lines)."}});
   }
@@ -230,34 +219,22 @@ void ConversionDriver::DecimalMarkMenu() {
     ContinueNotice(229, true, {" Enter only 1 or 2 for your choice!"}, false);
   }
 
-  const ShortText* first = values_.Slot(1);
-  const std::string_view slot1 = first ? first->View() : std::string_view();
-  Text probe8 = CharacterAt(slot1, 8);                                         StepCheck(242);
-  Text probe5 = CharacterAt(slot1, 5);                                         StepCheck(243);
-  StepCheck(244);
-  if (IsMark(probe8)) {
-    markAt8_ = 1;                                                              StepCheck(245);
-    detectedMark_ = probe8;                                                    StepCheck(246);
-  }
-  StepCheck(249);
-  if (IsMark(probe5)) {
-    markAt5_ = 1;                                                              StepCheck(250);
-    detectedMark_ = probe5;                                                    StepCheck(251);
-  }
+  const ShortText* first = values_.Slot(1);                                    StepCheck(242);
+  DetectMark(first ? first->View() : std::string_view(), marks_);              StepCheck(251);
 
   StepCheck(254);
   if (markChoice_ == 1) {
     StepCheck(255);
     screen.ClearScreen();                                                      StepCheck(256);
     wantedMark_ = ".";                                                         StepCheck(257);
-    if (detectedMark_ == wantedMark_) SaveResults();
+    if (marks_.detectedMark == wantedMark_) SaveResults();
     StepCheck(258);
     RewriteMarks();
   }
   StepCheck(260);
   screen.ClearScreen();                                                        StepCheck(261);
   wantedMark_ = ",";                                                           StepCheck(262);
-  if (detectedMark_ == wantedMark_) SaveResults();
+  if (marks_.detectedMark == wantedMark_) SaveResults();
   StepCheck(263);
   RewriteMarks();
 }
@@ -269,13 +246,7 @@ void ConversionDriver::RewriteMarks() {
   const char wanted = wantedMark_[0];
   for (std::int32_t i = ValueTable::kFirstValue; i <= ValueTable::kLastValue; ++i) {
     StepCheck(282);
-    if (ShortText* slot = values_.Slot(i)) {
-      for (std::size_t k = 0; k < slot->Length(); ++k) {
-        char& c = (*slot)[k];
-        if (c == '.' || c == ',') c = wanted;
-      }
-    }
-    StepCheck(293);
+    if (ShortText* slot = values_.Slot(i)) ReplaceMarks(*slot, wanted);         StepCheck(293);
   }
   StepCheck(296);
   SaveResults();

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/conversion_core.h"
 #include "app/value_table.h"
 #include "support/text.h"
 
@@ -62,9 +63,7 @@ class ConversionDriver {
   Text currentLine_;
   Text keyText_;
   std::int16_t markChoice_ = 0;
-  std::int16_t markAt8_ = 0;
-  std::int16_t markAt5_ = 0;
-  Text detectedMark_;
+  MarkDetection marks_;  // MarkAt8, MarkAt5 and DetectedMark
   Text wantedMark_;
   ValueTable values_;
 };
