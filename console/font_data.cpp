@@ -5,6 +5,7 @@
 
 namespace orvane {
 
+// clang-format off
 constexpr std::array<std::uint8_t, kFontBytes> kFontGlyphs = {
     // 0x00
       0,  0,  0,  0,  0,  0,  0,  0,  // ........
@@ -4359,5 +4360,6 @@ constexpr std::array<std::uint8_t, kFontBytes> kFontGlyphs = {
       0,  0,  0,  0,  0,  0,  0,  0,  // ........
       0,  0,  0,  0,  0,  0,  0,  0,  // ........
 };
+// clang-format on
 
 }  // namespace orvane
