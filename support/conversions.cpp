@@ -15,7 +15,9 @@ constexpr std::size_t kDigitStoreSize = 256;
 constexpr int kMaxExponentDigits = 18;
 constexpr int kMaxExactDigits = 18;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 int RadixDigit(char c, int bitsPerDigit) {
   int value = -1;
@@ -200,7 +202,9 @@ std::uint16_t ReadControlWord() {
 
 }  // namespace
 
-bool ExtendedPrecisionActive() { return (ReadControlWord() & kPrecisionMask) == kPrecision64; }
+bool ExtendedPrecisionActive() {
+  return (ReadControlWord() & kPrecisionMask) == kPrecision64;
+}
 
 void CheckExtendedPrecision() {
   std::uint16_t word = ReadControlWord();
@@ -211,7 +215,9 @@ void CheckExtendedPrecision() {
 
 #else
 
-bool ExtendedPrecisionActive() { return true; }
+bool ExtendedPrecisionActive() {
+  return true;
+}
 void CheckExtendedPrecision() {}
 
 #endif

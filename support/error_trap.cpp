@@ -88,7 +88,9 @@ constexpr MessageRow kMessages[] = {
     {313, "Source and destination memory have been freed"},
 };
 
-bool IsCritical(std::uint32_t errorNumber) { return errorNumber >= 300 && errorNumber <= 313; }
+bool IsCritical(std::uint32_t errorNumber) {
+  return errorNumber >= 300 && errorNumber <= 313;
+}
 
 // The run ends as after ExitProgram; the console owns that call, so the two effects are done here.
 [[noreturn]] void EndRunAtOnce() {
@@ -130,8 +132,8 @@ UnhandledErrorBox UnhandledErrorBoxFor(std::uint32_t errorNumber, std::int32_t f
   const bool critical = IsCritical(errorNumber);
   const std::string_view message = ErrorMessage(errorNumber);
   char line[40];
-  std::snprintf(line, sizeof line, "Line: %u (in %s)\n", static_cast<std::uint32_t>(failingStatement),
-                "main module");
+  std::snprintf(line, sizeof line, "Line: %u (in %s)\n",
+                static_cast<std::uint32_t>(failingStatement), "main module");
   std::string text = line;
   text += message;
   if (!critical) text += "\nContinue?";

@@ -10,11 +10,11 @@ namespace orvane {
 // The program-wide trap record. Only the driver thread touches it (the per-step check, the
 // dispatch, the ErrorTrap and ResumeAt all run there), so it needs no atomics.
 struct TrapState {
-  std::int32_t trapArmed = 0;       // 1 once the driver has armed its ErrorTrap; never cleared
-  bool insideTrap = false;          // set on entry to the trap, cleared by ResumeAt
-  double currentCheckpoint = 0.0;   // the Checkpoint last recorded; nothing resets it
-  std::int32_t errorNumber = 0;     // the ErrorNumber handed to the trap; 0 after ResumeAt
-  double trapCheckpoint = 0.0;      // currentCheckpoint at the last entry to the trap
+  std::int32_t trapArmed = 0;         // 1 once the driver has armed its ErrorTrap; never cleared
+  bool insideTrap = false;            // set on entry to the trap, cleared by ResumeAt
+  double currentCheckpoint = 0.0;     // the Checkpoint last recorded; nothing resets it
+  std::int32_t errorNumber = 0;       // the ErrorNumber handed to the trap; 0 after ResumeAt
+  double trapCheckpoint = 0.0;        // currentCheckpoint at the last entry to the trap
   std::int32_t failingStatement = 0;  // StatementNumber of the last dispatch
 
   void Reset() { *this = TrapState{}; }
@@ -22,8 +22,12 @@ struct TrapState {
 
 TrapState& TheTrapState();
 
-inline void ArmTrap() { TheTrapState().trapArmed = 1; }
-inline void RecordCheckpoint(double value) { TheTrapState().currentCheckpoint = value; }
+inline void ArmTrap() {
+  TheTrapState().trapArmed = 1;
+}
+inline void RecordCheckpoint(double value) {
+  TheTrapState().currentCheckpoint = value;
+}
 
 // Thrown by the dispatch to leave the failing driver sequence for the ErrorTrap. Like
 // DriverParked it is not a std::exception, so ordinary handlers never swallow it; only

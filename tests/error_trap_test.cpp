@@ -39,11 +39,11 @@ class ErrorTrapTest : public ::testing::Test {
 
   // Scripted answers; every box shown is kept.
   void AnswerBoxesWith(BoxAnswer answer) {
-    SetMessageBoxHandler([this, answer](const std::string& caption, const std::string& text,
-                                        BoxButtons buttons) {
-      boxes_.push_back({caption, text, buttons});
-      return answer;
-    });
+    SetMessageBoxHandler(
+        [this, answer](const std::string& caption, const std::string& text, BoxButtons buttons) {
+          boxes_.push_back({caption, text, buttons});
+          return answer;
+        });
   }
 
   std::vector<ShownBox> boxes_;
@@ -66,8 +66,7 @@ TEST_F(ErrorTrapTest, TrapReceivesTheFirstNumberOfAStepAndFiveForZeroOrNegative)
     std::vector<std::int32_t> raised;
     std::int32_t expected;
   };
-  const std::vector<Case> cases = {
-      {{53, 62}, 53}, {{0}, 5}, {{-4}, 5}, {{-4, 53}, 5}, {{70}, 70}};
+  const std::vector<Case> cases = {{{53, 62}, 53}, {{0}, 5}, {{-4}, 5}, {{-4, 53}, 5}, {{70}, 70}};
   for (const Case& c : cases) {
     SetUp();
     ArmTrap();
@@ -466,8 +465,8 @@ TEST_F(ErrorTrapTest, SlotIndexCheck) {
     std::int32_t index;
     bool valid;
   };
-  const std::vector<Case> cases = {{0, true},        {1, true},       {65341, true},
-                                   {65342, false},   {-1, false},     {INT32_MIN, false},
+  const std::vector<Case> cases = {{0, true},         {1, true},   {65341, true},
+                                   {65342, false},    {-1, false}, {INT32_MIN, false},
                                    {INT32_MAX, false}};
   for (const Case& c : cases) {
     TheErrorState().Reset();
