@@ -42,7 +42,7 @@ TEST(DetectMark, Slot1AloneDecidesAndCharacter5Wins) {
       {"     -8.58", 1, 0, "."},  // EZNEC field, mark as character 8
       {"  -8,21", 0, 1, ","},     // 4nec2 field, mark as character 5
       {"  -8,21.5", 1, 1, ","},   // both: character 5's
-      {"  -8.215", 0, 0, ""},     // 3 decimals: no mark at 5 or 8
+      {"    -8.215", 0, 0, ""},   // 3 decimals: no mark at 5 or 8
       {"", 0, 0, ""},
   };
   for (const auto& c : cases) {
@@ -57,7 +57,7 @@ TEST(DetectMark, Slot1AloneDecidesAndCharacter5Wins) {
 TEST(DetectMark, AnotherPassKeepsEarlierFindings) {
   MarkDetection detection;
   DetectMark("     -8.58", detection);
-  DetectMark("  -8.215", detection);
+  DetectMark("    -8.215", detection);
   EXPECT_EQ(detection.markAt8, 1);
   EXPECT_EQ(detection.detectedMark, ".");
 }
