@@ -246,7 +246,10 @@ void ConversionDriver::RewriteMarks() {
   const char wanted = wantedMark_[0];
   for (std::int32_t i = ValueTable::kFirstValue; i <= ValueTable::kLastValue; ++i) {
     StepCheck(282);
-    if (ShortText* slot = values_.Slot(i)) ReplaceMarks(*slot, wanted);         StepCheck(293);
+    if (ShortText* slot = values_.Slot(i)) {
+      ReplaceMarks(*slot, wanted);
+    }
+    StepCheck(293);
   }
   StepCheck(296);
   SaveResults();
