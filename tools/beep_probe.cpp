@@ -23,8 +23,9 @@ int main() {
     Beep();
   });
 
-  TheClock().SleepMs(800);
+  // Beep returns 0.25 s after queueing its tone; the second tone then still has to play out.
   driver.join();
+  TheClock().SleepMs(500);
   stop.store(true, std::memory_order_relaxed);
   serviceLoop.join();
   CloseAudio();

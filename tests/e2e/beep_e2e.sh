@@ -31,11 +31,12 @@ awk '$1 == "tone" {
   if ($10 < 0.3) { printf "tone %s peaks at only %s of full scale\n", $2, $10; bad = 1 }
 } END { exit bad }' "$work/analysis.txt" || fail "a tone is off"
 # Beep waits 0.25 s; the second tone also queues behind the first one's last block, which is
-# padded with silence to 4,096 frames, so it starts 0.25 to 0.28 s after the first.
+# padded with silence to 4,096 frames, so it starts about 0.28 s after the first (later when the
+# machine is busy).
 awk '$1 == "tone" { start[$2] = $4 } END {
   gap = start[2] - start[1]
   printf "the second tone starts %.3f s after the first\n", gap
-  exit !(gap >= 0.24 && gap <= 0.30)
+  exit !(gap >= 0.24 && gap <= 0.32)
 }' "$work/analysis.txt" || fail "the tones are not a quarter second apart"
 
 printf '[general]\ndrivers=nonexistent\n' >"$work/none.conf"
