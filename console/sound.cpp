@@ -43,11 +43,13 @@ void FeedAudio() {
   }
 }
 
-void CloseAudio() { CloseAudioDevice(); }
+void CloseAudio() {
+  CloseAudioDevice();
+}
 
 void Beep() {
-  const std::vector<StereoFrame> tone = MakeTone(kBeepFrequency, kBeepSeconds, kBeepVolume,
-                                                 kSampleRate);
+  const std::vector<StereoFrame> tone =
+      MakeTone(kBeepFrequency, kBeepSeconds, kBeepVolume, kSampleRate);
   SoundStream* stream = theStream.load(std::memory_order_relaxed);
   if (stream == nullptr) {
     stream = new SoundStream(MakeOpenAlOutput(SoundStream::kBuffers));

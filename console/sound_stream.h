@@ -30,8 +30,7 @@ class SoundStream {
 
   // ringBlocks: how many finished blocks may wait at most; a block that finds the ring full is
   // dropped.
-  explicit SoundStream(std::unique_ptr<AudioOutput> output,
-                       std::size_t ringBlocks = kRingBlocks);
+  explicit SoundStream(std::unique_ptr<AudioOutput> output, std::size_t ringBlocks = kRingBlocks);
 
   // Driver thread: appends the frames and marks the tone for flushing.
   void AddFrames(std::span<const StereoFrame> frames);

@@ -4,8 +4,7 @@
 
 namespace orvane {
 
-std::vector<StereoFrame> MakeTone(double frequency, double seconds, double volume,
-                                  int sampleRate) {
+std::vector<StereoFrame> MakeTone(double frequency, double seconds, double volume, int sampleRate) {
   const auto count = std::max<std::int64_t>(1, static_cast<std::int64_t>(sampleRate * seconds));
   const double step = 4.0 * frequency / sampleRate;
   std::vector<StereoFrame> frames;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -50,8 +51,8 @@ TEST(ToneGeneratorTest, ShortTonesKeepAtLeastOneFrameAndCutAtTheLastRisingCrossi
     std::size_t kept;
   };
   // 11,025 Hz at 44,100 Hz gives 0, 1, 0, -1, 0, 1, ... (full scale, a period of 4 frames).
-  for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{2, 1}, Case{5, 1}, Case{6, 5}, Case{9, 5},
-                        Case{10, 9}}) {
+  for (const Case& c :
+       {Case{0, 1}, Case{1, 1}, Case{2, 1}, Case{5, 1}, Case{6, 5}, Case{9, 5}, Case{10, 9}}) {
     const std::vector<StereoFrame> tone = MakeTone(11025.0, (c.asked + 0.5) / 44100, 1.0, 44100);
     EXPECT_EQ(tone.size(), c.kept) << c.asked << " frames asked";
     EXPECT_EQ(tone[0].left, 0);
@@ -77,7 +78,7 @@ class FakeOutput final : public AudioOutput {
  public:
   struct State {
     std::vector<QueuedBlock> queued;
-    int played = 0;            // buffers the source has finished, handed back on the next ask
+    int played = 0;  // buffers the source has finished, handed back on the next ask
     bool playing = false;
     int playCalls = 0;
     bool playAllAtOnce = false;  // every queued buffer counts as played at the next ask
@@ -135,9 +136,9 @@ TEST_F(SoundStreamTest, SamplesGoThroughTheFloatRoundTripAsLittleEndianStereo) {
     std::int16_t in;
     std::int16_t out;
   };
-  const std::vector<Case> cases = {{0, 0},         {1, 0},           {-1, 0},        {2, 1},
-                                   {100, 99},      {-100, -99},      {258, 257},     {-258, -257},
-                                   {32767, 32766}, {-32768, -32767}, {16384, 16383}, {-16384, -16383}};
+  const std::vector<Case> cases = {
+      {0, 0},     {1, 0},       {-1, 0},        {2, 1},           {100, 99},      {-100, -99},
+      {258, 257}, {-258, -257}, {32767, 32766}, {-32768, -32767}, {16384, 16383}, {-16384, -16383}};
   std::vector<StereoFrame> frames;
   for (const Case& c : cases) {
     frames.push_back({c.in, static_cast<std::int16_t>(c.in == -32768 ? 0 : -c.in)});
@@ -152,7 +153,8 @@ TEST_F(SoundStreamTest, SamplesGoThroughTheFloatRoundTripAsLittleEndianStereo) {
   ASSERT_EQ(bytes.size(), SoundStream::kBlockBytes);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     EXPECT_EQ(SampleAt(bytes, i, 0), cases[i].out) << "left " << cases[i].in;
-    EXPECT_EQ(SampleAt(bytes, i, 1), static_cast<std::int16_t>(cases[i].in == -32768 ? 0 : -cases[i].out))
+    EXPECT_EQ(SampleAt(bytes, i, 1),
+              static_cast<std::int16_t>(cases[i].in == -32768 ? 0 : -cases[i].out))
         << "right " << cases[i].in;
   }
   // 258 round-trips to 257 = 0x0101: the low byte comes first.

@@ -144,21 +144,21 @@ int main(int argc, char** argv) {
   Format format;
   const std::optional<std::vector<double>> samples = ReadFirstChannel(argv[1], format);
   if (!samples) {
-    std::fprintf(stderr, "wav_analyze: %s is not a WAV file with PCM or float samples\n",
-                 argv[1]);
+    std::fprintf(stderr, "wav_analyze: %s is not a WAV file with PCM or float samples\n", argv[1]);
     return 2;
   }
   const std::vector<double>& x = *samples;
   double peak = 0.0;
   for (double value : x) peak = std::max(peak, std::fabs(value));
 
-  const std::vector<Tone> tones = peak > 0.0 ? FindTones(x, format.rate, peak)
-                                             : std::vector<Tone>{};
+  const std::vector<Tone> tones =
+      peak > 0.0 ? FindTones(x, format.rate, peak) : std::vector<Tone>{};
   std::printf("rate %d\ntones %zu\n", format.rate, tones.size());
   for (std::size_t k = 0; k < tones.size(); ++k) {
     const Tone& tone = tones[k];
     double tonePeak = 0.0;
-    for (std::size_t i = tone.start; i < tone.end; ++i) tonePeak = std::max(tonePeak, std::fabs(x[i]));
+    for (std::size_t i = tone.start; i < tone.end; ++i)
+      tonePeak = std::max(tonePeak, std::fabs(x[i]));
     std::printf("tone %zu start %.6f length %.6f frequency %.3f peak %.4f\n", k + 1,
                 static_cast<double>(tone.start) / format.rate,
                 static_cast<double>(tone.end - tone.start) / format.rate,
