@@ -185,7 +185,10 @@ class EndProgramTest : public ::testing::Test {
   // Starts EndProgram after a filled screen, with file 1 open, and waits for it to block.
   void StartEndProgram() {
     const std::string table = (dir_ / "table.txt").string();
-    { std::FILE* file = std::fopen(table.c_str(), "w"); std::fputs("x\n", file); std::fclose(file); }
+    std::FILE* file = std::fopen(table.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("x\n", file);
+    std::fclose(file);
     console_.Start([table] {
       FillRowsOneTo24();
       OpenFile(table, FileMode::kRead, 1);
