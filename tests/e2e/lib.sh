@@ -115,10 +115,10 @@ e2e_running() {
   return 1
 }
 
-# Waits for the program to end and prints its exit status.
+# Waits for the program to end; its exit status is then in E2E_STATUS. (Not in a $(...): the
+# program is a child of this shell, not of a subshell.)
 e2e_wait_exit() {
   e2e_poll e2e_not_running || e2e_fail "the program did not end within $E2E_TIMEOUT s"
-  echo "$E2E_STATUS"
 }
 e2e_not_running() { ! e2e_running; }
 
