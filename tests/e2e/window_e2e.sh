@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The ways the window ends a run, and the dialog box, with the demo program:
+# - Ctrl+Break ends the run with status 0;
+# - the close button (WM_DELETE_WINDOW) only asks for the end: while the driver is held in a
+#   dialog box the window stays mapped and the program runs on; once the dialog is answered the
+#   run ends with status 0;
+# - the dialog box is a window of its own titled with the caption, answered with a key, the
+#   mouse, or its own close button (which answers No and does not end the run).
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+
+e2e_init
+e2e_start_xvfb
+
+# Starts the demo (extra arguments are environment settings) and makes E2E_WINDOW its console
+# window, moved wholly on screen.
+start_demo() {
+  e2e_start env "$@" "$E2E_BUILD/tools/console_demo"
+  e2e_poll find_named '^Orvane console demo$' || e2e_fail "no console window"
+  E2E_WINDOW=$FOUND
+  xdotool windowmove --sync "$E2E_WINDOW" 32 32 >/dev/null 2>&1 || true
+  e2e_poll e2e_window_at 32 32 || e2e_fail "the console window could not be moved on screen"
+  e2e_wait_row 23 '^ Filler line 17 *$'
+}
+
+FOUND=
+find_named() {
+  FOUND=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+  [ -n "$FOUND" ]
+}
+
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+gone() { ! viewable "$1"; }
+
+# Finds the dialog box and moves it off the console window, which is read through the screen.
+find_dialog() {
+  e2e_poll find_named '^Demo question$' || e2e_fail "the dialog box did not appear"
+  dialog=$FOUND
+  xdotool windowmove --sync "$dialog" 700 32 >/dev/null 2>&1 || true
+}
+
+# Not in a subshell: only this shell can collect the program's exit status.
+expect_exit_zero() {
+  e2e_wait_exit >/dev/null
+  [ "$E2E_STATUS" = 0 ] || e2e_fail "$1: the program ended with status $E2E_STATUS"
+}
+
+# Ctrl+Break.
+start_demo
+e2e_key ctrl+Pause
+expect_exit_zero "Ctrl+Break"
+echo "Ctrl+Break ends the run with status 0"
+
+# The close button while the driver waits in a dialog box.
+start_demo ORVANE_DEMO=dialog
+find_dialog
+size=$(xwininfo -id "$dialog" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
+[ "$size" = 256x112 ] || e2e_fail "the dialog is $size, expected 32 x 7 cells of 8 x 16"
+e2e_close_window
+sleep 1
+e2e_running || e2e_fail "the close button ended the run while the driver waited in the dialog"
+viewable "$E2E_WINDOW" || e2e_fail "the console window was unmapped by the close button"
+viewable "$dialog" || e2e_fail "the dialog went away by itself"
+e2e_read_screen || e2e_fail "the console window could not be read after the close button"
+xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+xdotool key y
+expect_exit_zero "close button"
+echo "the close button ends the run with status 0 once the driver is free, the window stays until then"
+
+# A click on the dialog's Yes button.
+start_demo ORVANE_DEMO=dialog
+find_dialog
+# Yes is cell columns 1 to 8 of cell row 5: pixels 8 to 71, 80 to 95.
+xdotool mousemove --sync --window "$dialog" 40 88 click 1
+e2e_wait_row 23 '^ Answer: Yes *$'
+e2e_poll gone "$dialog" || e2e_fail "the dialog stayed after its answer"
+e2e_key ctrl+Pause
+expect_exit_zero "Ctrl+Break after the dialog"
+echo "a click on Yes answers Yes and closes the dialog"
+
+# The dialog's own close button answers No and the run goes on.
+start_demo ORVANE_DEMO=dialog
+find_dialog
+"$E2E_BUILD/tools/send_close" "$dialog"
+e2e_wait_row 23 '^ Answer: No *$'
+sleep 0.5
+e2e_running || e2e_fail "closing the dialog ended the run (status $E2E_STATUS)"
+e2e_close_window
+expect_exit_zero "close button after the dialog"
+echo "the dialog's close button answers No without ending the run"
