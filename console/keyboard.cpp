@@ -60,6 +60,7 @@ class KeyQueue {
 };
 
 KeyQueue keyQueue;
+// Release/acquire: a test that sees the driver waiting for a key also sees what it did before.
 std::atomic<std::uint64_t> emptyPolls{0};
 
 // Lets an idle PollKey sleep until a key arrives instead of spinning; the queue itself takes
@@ -138,7 +139,7 @@ Text PollKey() {
     }
     pair = keyQueue.Pop();
     if (!pair) {
-      emptyPolls.fetch_add(1, std::memory_order_relaxed);
+      emptyPolls.fetch_add(1, std::memory_order_release);
       return {};
     }
   }
@@ -146,7 +147,7 @@ Text PollKey() {
   return Text{'\0', static_cast<char>(pair->scan)};
 }
 
-std::uint64_t EmptyPollCount() { return emptyPolls.load(std::memory_order_relaxed); }
+std::uint64_t EmptyPollCount() { return emptyPolls.load(std::memory_order_acquire); }
 
 void SetDisplayModeStepper(std::function<void()> stepper) {
   std::lock_guard lock(stepperMutex);

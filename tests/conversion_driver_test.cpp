@@ -202,7 +202,9 @@ TEST_P(Notice, ShowsItsMessageAndLeadsOn) {
   for (const std::string& answer : notice.answers) Answer(answer);
   for (const ExpectedRow& expected : notice.rows) {
     EXPECT_EQ(Row(expected.row), Padded(expected.text)) << "row " << expected.row;
-    if (expected.colour >= 0) EXPECT_EQ(Colour(expected.row), expected.colour) << expected.row;
+    if (expected.colour >= 0) {
+      EXPECT_EQ(Colour(expected.row), expected.colour) << "row " << expected.row;
+    }
   }
   if (notice.then == Then::kEndPrompt) {
     EXPECT_EQ(Row(25), Padded("Press any key to continue"));
@@ -269,13 +271,6 @@ constexpr char kPleaseClose[] = " Please close the program window ...";
 constexpr char kFormat1[] = " The FF Table file is not in accordance with the right format";
 constexpr char kFormat2[] = " (number of lines and/or content of lines).";
 constexpr char kOutputPromptRow[] = " Enter file name for Output? ";
-
-std::vector<ExpectedRow> InputNoticeRows(const char* typed, const char* message) {
-  static std::string prompt;
-  prompt = std::string(kInputPrompt) + typed;
-  return {{10, prompt.c_str(), 7}, {11, "", -1}, {12, message, 12}, {13, "", -1},
-          {14, kPressToContinue, 9}};
-}
 
 std::vector<ExpectedRow> GenericRows(int row, const char* line) {
   return {{row, line, 12}, {row + 1, "", -1}, {row + 2, " Press any key to close the windows!", 9}};

@@ -26,7 +26,7 @@ struct DriverPasses {
     driver.ReadTable();
   }
   static void RewriteToComma(ConversionDriver& driver) {
-    driver.wantedMark_ = ",";
+    driver.wantedMark_.assign(1, ',');
     // RewriteMarks ends the run through the writer; this pass writes to /dev/null.
     Save(driver, "/dev/null", [&] { driver.RewriteMarks(); });
   }
