@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <mutex>
@@ -178,6 +179,15 @@ void OnSpecialUp(int key, int, int) {
   if (const auto code = KeyCodeFromGlutSpecial(key)) KeyUp(*code);
 }
 
+// The windowing library's fatal errors (no display to open, for one) end the process at once
+// with status 1, without the exit handlers: the other threads are still running.
+[[noreturn]] void WindowingFailed(const char* format, va_list arguments) {
+  std::fputs("orvane: ", stderr);
+  std::vfprintf(stderr, format, arguments);
+  std::fputc('\n', stderr);
+  EndProcess(1);
+}
+
 void PumpOnce() {
   glutMainLoopEvent();
   ApplyPendingTitle();
@@ -195,6 +205,7 @@ void InstallWindowDialogBox() {
 
 void RunWindow(int argc, char** argv, Renderer& renderer) {
   state.renderer = &renderer;
+  glutInitErrorFunc(WindowingFailed);
   glutInit(&argc, argv);
   glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA | GLUT_DEPTH);
   glutInitWindowSize(kFrameWidth, kFrameHeight);

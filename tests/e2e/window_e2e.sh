@@ -5,11 +5,20 @@
 #   dialog box the window stays mapped and the program runs on; once the dialog is answered the
 #   run ends with status 0;
 # - the dialog box is a window of its own titled with the caption, answered with a key, the
-#   mouse, or its own close button (which answers No and does not end the run).
+#   mouse, or its own close button (which answers No and does not end the run);
+# - without a display to open the program ends at once with status 1.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 e2e_init
+
+status=0
+env -u DISPLAY "$E2E_BUILD/tools/console_demo" >/dev/null 2>"$E2E_WORK/nodisplay.err" || status=$?
+[ "$status" = 1 ] || e2e_fail "without a display the status is $status, expected 1"
+grep -q 'failed to open display' "$E2E_WORK/nodisplay.err" ||
+  e2e_fail "without a display stderr says: $(cat "$E2E_WORK/nodisplay.err")"
+echo "without a display the program ends with status 1"
+
 e2e_start_xvfb
 
 # Starts the demo (extra arguments are environment settings) and makes E2E_WINDOW its console
