@@ -13,12 +13,12 @@
 #include <string>
 
 #include "console/dialog_window.h"
-#include "console/x_event_filter.h"
 #include "console/gl_image.h"
 #include "console/glut_keys.h"
 #include "console/keyboard.h"
 #include "console/renderer.h"
 #include "console/run_end.h"
+#include "console/x_event_filter.h"
 #include "support/clock.h"
 #include "support/message_box.h"
 #include "support/process_exit.h"

@@ -6,8 +6,9 @@
 // "Filler line 17", rows 24 and 25 blank. Then it takes keys forever and shows nothing for them,
 // so only Ctrl+Break or closing the window ends it (status 0).
 //
-// ORVANE_DEMO=dialog first asks a Yes/No question in the dialog box and prints the answer on a
-// further line (the screen then scrolls once more).
+// ORVANE_DEMO=dialog then asks a Yes/No question in the dialog box and prints the answer on a
+// further line (the screen then scrolls once more). ORVANE_DEMO=retitle then waits a second, so
+// the window surely exists, and sets the title "Orvane console demo, retitled".
 #include <cstdlib>
 #include <string>
 
@@ -50,12 +51,16 @@ void ScriptedScreen() {
     PrintLine(7, " Filler line " + std::to_string(filler));
   }
 
-  const char* option = std::getenv("ORVANE_DEMO");
-  if (option != nullptr && std::string(option) == "dialog") {
+  const char* setting = std::getenv("ORVANE_DEMO");
+  const std::string option = setting != nullptr ? setting : "";
+  if (option == "dialog") {
     const BoxAnswer answer = ShowMessageBox(
         "Demo question", "Line: 0 (in main module)\nIllegal function call\nContinue?",
         BoxButtons::kYesNo);
     PrintLine(7, answer == BoxAnswer::kYes ? " Answer: Yes" : " Answer: No");
+  } else if (option == "retitle") {
+    Delay(1.0);
+    SetWindowTitle("Orvane console demo, retitled");
   }
 
   for (;;) {

@@ -6,6 +6,7 @@
 #   run ends with status 0;
 # - the dialog box is a window of its own titled with the caption, answered with a key, the
 #   mouse, or its own close button (which answers No and does not end the run);
+# - a title set while the window exists becomes the window's title;
 # - without a display to open the program ends at once with status 1.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -25,7 +26,7 @@ e2e_start_xvfb
 # window, moved wholly on screen.
 start_demo() {
   e2e_start env "$@" "$E2E_BUILD/tools/console_demo"
-  e2e_poll find_named '^Orvane console demo$' || e2e_fail "no console window"
+  e2e_poll find_named '^Orvane console demo' || e2e_fail "no console window"
   E2E_WINDOW=$FOUND
   xdotool windowmove --sync "$E2E_WINDOW" 32 32 >/dev/null 2>&1 || true
   e2e_poll e2e_window_at 32 32 || e2e_fail "the console window could not be moved on screen"
@@ -97,3 +98,11 @@ e2e_running || e2e_fail "closing the dialog ended the run (status $E2E_STATUS)"
 e2e_close_window
 expect_exit_zero "close button after the dialog"
 echo "the dialog's close button answers No without ending the run"
+
+# A title set once the window exists.
+start_demo ORVANE_DEMO=retitle
+has_new_title() { [ "$(e2e_title)" = "Orvane console demo, retitled" ]; }
+e2e_poll has_new_title || e2e_fail "the title stayed '$(e2e_title)'"
+e2e_key ctrl+Pause
+expect_exit_zero "Ctrl+Break after the new title"
+echo "a title set while the window exists is applied"
