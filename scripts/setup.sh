@@ -8,7 +8,7 @@ packages=(
   freeglut3-dev libglew-dev libgl-dev libx11-dev libopenal-dev libopenal1
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils xauth console-data
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev time
 )
 
 missing=()
