@@ -62,9 +62,9 @@ int CellIndex(int row, int column) {
 }
 
 // The frame a complete redraw must give, painted straight from the font and the palette.
-std::vector<std::uint32_t> ReferenceFrame(const ScreenCopy& copy, bool cursorVisible,
-                                          int blinkPhase) {
-  std::vector<std::uint32_t> frame(kFramePixels);
+void PaintReference(const ScreenCopy& copy, bool cursorVisible, int blinkPhase,
+                    std::vector<std::uint32_t>& frame) {
+  frame.resize(kFramePixels);
   const int cursorColumn = copy.holding ? kScreenColumns : copy.cursorColumn;
   for (int row = 1; row <= kScreenRows; ++row) {
     for (int column = 1; column <= kScreenColumns; ++column) {
@@ -89,6 +89,12 @@ std::vector<std::uint32_t> ReferenceFrame(const ScreenCopy& copy, bool cursorVis
       }
     }
   }
+}
+
+std::vector<std::uint32_t> ReferenceFrame(const ScreenCopy& copy, bool cursorVisible,
+                                          int blinkPhase) {
+  std::vector<std::uint32_t> frame;
+  PaintReference(copy, cursorVisible, blinkPhase, frame);
   return frame;
 }
 
@@ -283,7 +289,8 @@ TEST_F(RendererTest, IncrementalRedrawMatchesACompleteRepaint) {
     Show(copy, cursorVisible);
     renders_ = 0;
     Renderer renderer(screen_);
-    for (int step = 0; step < 60; ++step) {
+    std::vector<std::uint32_t> expected;
+    for (int step = 0; step < 120; ++step) {
       switch (random() % 6) {
         case 0: {  // a few cells change, some of them blinking
           for (int n = random() % 8; n >= 0; --n) {
@@ -311,8 +318,8 @@ TEST_F(RendererTest, IncrementalRedrawMatchesACompleteRepaint) {
       if (step % c.takeEvery != 0) continue;
       const auto frame = renderer.TakeFrameToShow();
       ASSERT_TRUE(frame.has_value());
-      const std::vector<std::uint32_t> shown(frame->pixels, frame->pixels + kFramePixels);
-      ASSERT_TRUE(shown == ReferenceFrame(copy, cursorVisible, blinkPhase)) << "step " << step;
+      PaintReference(copy, cursorVisible, blinkPhase, expected);
+      ASSERT_TRUE(std::equal(expected.begin(), expected.end(), frame->pixels)) << "step " << step;
     }
   }
 }
