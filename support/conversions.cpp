@@ -1,8 +1,8 @@
 #include "support/conversions.h"
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "support/error_state.h"
 
@@ -11,7 +11,6 @@ namespace {
 
 enum class ScanState { kStart, kInteger, kFraction, kExponentMark, kExponent };
 
-constexpr std::size_t kDigitStoreSize = 256;
 constexpr int kMaxExponentDigits = 18;
 constexpr int kMaxExactDigits = 18;
 
@@ -82,8 +81,9 @@ long double TextToNumber(const Text& text) {
   ScanState state = ScanState::kStart;
   bool negative = false;
   bool negativeExponent = false;
-  std::array<char, kDigitStoreSize> digits{};
-  std::size_t digitCount = 0;
+  // Every significant digit is kept: a long text can stand next to a halfway point between two
+  // long doubles, and dropping its last digits could move it to the wrong side.
+  Text digits;
   bool significantSeen = false;
   std::int64_t pointPosition = 0;
   std::uint64_t integer = 0;
@@ -99,7 +99,7 @@ long double TextToNumber(const Text& text) {
         state = ScanState::kInteger;
         if (!significantSeen && digit == 0) continue;
         significantSeen = true;
-        if (digitCount < kDigitStoreSize) digits[digitCount++] = c;
+        digits.push_back(c);
         ++pointPosition;
         integer = integer * 10 + static_cast<std::uint64_t>(digit);
       } else if (state == ScanState::kFraction) {
@@ -108,7 +108,7 @@ long double TextToNumber(const Text& text) {
           continue;
         }
         significantSeen = true;
-        if (digitCount < kDigitStoreSize) digits[digitCount++] = c;
+        digits.push_back(c);
       } else {
         state = ScanState::kExponent;
         if (exponentDigits == 0 && digit == 0) continue;
@@ -161,20 +161,17 @@ long double TextToNumber(const Text& text) {
   }
 
   if (!significantSeen) return 0.0L;
-  if (exponent == 0 && pointPosition == static_cast<std::int64_t>(digitCount) &&
-      digitCount <= kMaxExactDigits) {
+  const auto digitCount = static_cast<std::int64_t>(digits.size());
+  if (exponent == 0 && pointPosition == digitCount && digitCount <= kMaxExactDigits) {
     const auto value = static_cast<long double>(integer);
     return negative ? -value : value;
   }
   // The stored digits as a whole number times a power of ten, so that the C library rounds the
   // value to nearest once; no decimal point is written, which keeps the locale out of it.
   const std::int64_t scale = negativeExponent ? -exponent : exponent;
-  const std::int64_t power =
-      pointPosition - 1 + scale - (static_cast<std::int64_t>(digitCount) - 1);
-  char canonical[kDigitStoreSize + 32];
-  std::snprintf(canonical, sizeof canonical, "%s%.*se%lld", negative ? "-" : "",
-                static_cast<int>(digitCount), digits.data(), static_cast<long long>(power));
-  return std::strtold(canonical, nullptr);
+  const std::int64_t power = pointPosition - 1 + scale - (digitCount - 1);
+  const Text canonical = (negative ? "-" : "") + digits + "e" + std::to_string(power);
+  return std::strtold(canonical.c_str(), nullptr);
 }
 
 Text IntegerToText(std::int32_t value, IntegerForm form) {

@@ -40,6 +40,7 @@ class ConversionsTest : public ::testing::Test {
 
 TEST_F(ConversionsTest, TextToNumberTable) {
   const std::string sixteenF(16, 'F');
+  const std::string halfway = "1.0000000000000000000542101086242752217003726400434970855712890625";
   const std::vector<NumberCase> cases = {
       // Angles of the far-field table and plain numbers.
       {"  0", 0.0L},
@@ -89,6 +90,10 @@ TEST_F(ConversionsTest, TextToNumberTable) {
       {"18446744073709551619", std::ldexp(1.0L, 64) + 4.0L},
       {"0.1", 0.1L},
       {"3.14159265358979323846264338327950288", 3.14159265358979323846264338327950288L},
+      // 1 + 2^-64 lies halfway between 1 and the next long double: a tie goes to the even 1,
+      // and a last 1 far beyond the 256th digit still tips it upwards.
+      {halfway + std::string(200, '0'), 1.0L},
+      {halfway + std::string(200, '0') + "1", 1.0L + std::ldexp(1.0L, -63)},
       // Radix prefixes.
       {"&H1F", 31.0L},
       {"&h1f", 31.0L},
