@@ -31,7 +31,7 @@ using CheckAndStore = std::function<bool(const Text& line)>;
 
 // The line's one field with its quotes dropped, or nothing when the line does not pass: a
 // character after a closing quote, or a comma outside quotes (a second field).
-std::optional<Text> SingleField(const Text& line) {
+std::optional<Text> SingleField(std::string_view line) {
   Text field;
   bool started = false;
   bool inQuotes = false;
@@ -112,7 +112,7 @@ std::optional<std::int16_t> RadixValue(std::string_view field) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
 }
 
-std::optional<std::int16_t> IntegerValue(const Text& field) {
+std::optional<std::int16_t> IntegerValue(std::string_view field) {
   if (field.empty()) return 0;
   if (field.front() == '&') return RadixValue(field);
   return DecimalValue(field);
@@ -200,11 +200,21 @@ void Edit(const CheckAndStore& checkAndStore) {
 
 }  // namespace
 
+std::optional<Text> CheckTextField(std::string_view editText) {
+  return SingleField(editText);
+}
+
+std::optional<std::int16_t> CheckIntegerField(std::string_view editText) {
+  const std::optional<Text> field = SingleField(editText);
+  if (!field) return std::nullopt;
+  return IntegerValue(*field);
+}
+
 void PromptInput(Text& target) {
   if (ErrorPending()) return;
   target.clear();
   Edit([&target](const Text& line) {
-    std::optional<Text> field = SingleField(line);
+    std::optional<Text> field = CheckTextField(line);
     if (!field) return false;
     target = std::move(*field);
     return true;
@@ -215,9 +225,7 @@ void PromptInput(std::int16_t& target) {
   if (ErrorPending()) return;
   target = 0;
   Edit([&target](const Text& line) {
-    const std::optional<Text> field = SingleField(line);
-    if (!field) return false;
-    const std::optional<std::int16_t> value = IntegerValue(*field);
+    const std::optional<std::int16_t> value = CheckIntegerField(line);
     if (!value) return false;
     target = *value;
     return true;

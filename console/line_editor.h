@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 #include "support/text.h"
 
@@ -14,5 +16,10 @@ void PromptInput(Text& target);
 // The integer form takes decimal -32768 to 32767, "&H" hexadecimal and "&O" octal (stored as
 // their 16-bit pattern); an empty line gives 0.
 void PromptInput(std::int16_t& target);
+
+// The check PromptInput runs on the edit line after every keystroke: the value the line gives
+// the target, or nothing when the line fails (and its last character is refused).
+std::optional<Text> CheckTextField(std::string_view editText);
+std::optional<std::int16_t> CheckIntegerField(std::string_view editText);
 
 }  // namespace orvane
