@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Orvane and runs the whole test suite: the in-process tests,
 # the end-to-end scenarios under Xvfb, then the in-process tests again under ThreadSanitizer and
-# under AddressSanitizer with UndefinedBehaviorSanitizer.
+# under AddressSanitizer with UndefinedBehaviorSanitizer, and a short run of every fuzz target.
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 cd "$source_dir"
@@ -17,15 +17,17 @@ export ALSOFT_CONF="$audio_dir/alsoft.conf"
 
 status=0
 run_pass() {
-  local preset=$1 label=$2
+  local preset=$1 label=$2 target=$3
   echo "=== $preset: build"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j"$jobs"
+  cmake --build --preset "$preset" -j"$jobs" --target "$target"
   echo "=== $preset: tests labelled $label"
   ctest --test-dir "build/$preset" -L "$label" -j"$jobs" --timeout 600 || status=1
 }
 
-run_pass ci 'unit|e2e'
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_pass tsan unit
-ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" run_pass asan unit
+run_pass ci 'unit|e2e' all
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_pass tsan unit unit_tests
+ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" run_pass asan unit unit_tests
+echo "=== fuzz smoke"
+"$source_dir/tests/fuzz/run_fuzz.sh" 20 "$source_dir/build/fuzz" || status=1
 exit $status
