@@ -1,0 +1,221 @@
+// Long runs in one process: a user who keeps typing a table name that does not exist, and many
+// conversions one after the other. Neither may make the process grow: each trapped failure and
+// each run must give back what it took.
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+#include "app/conversion_driver.h"
+#include "console/sound.h"
+#include "support/error_trap.h"
+#include "support/file_service.h"
+#include "tests/harness/expected_result.h"
+#include "tests/harness/ff_table.h"
+#include "tests/harness/headless_console.h"
+#include "tests/harness/screen_text.h"
+#include "tests/harness/temp_dir.h"
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORVANE_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define ORVANE_SANITIZED 1
+#endif
+#endif
+
+namespace orvane {
+namespace {
+
+using testing::HeadlessConsole;
+using testing::Padded;
+
+const testing::ResetStep kResetDriverState{[] {
+  ResetFileService();
+  TheTrapState().Reset();
+}};
+
+#ifdef ORVANE_SANITIZED
+// The sanitizers' allocators hold freed memory back (quarantine, shadow pages), so the resident
+// size says nothing about the program there; their own leak check covers these runs instead, and
+// fewer rounds keep the sanitizer passes short.
+constexpr bool kCheckResidentSize = false;
+constexpr int kTrappedFailures = 300;
+constexpr int kConversions = 40;
+#else
+constexpr bool kCheckResidentSize = true;
+constexpr int kTrappedFailures = 1000;
+constexpr int kConversions = 200;
+#endif
+constexpr long kAllowedGrowthKb = 1024;
+
+long ResidentKb() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+  }
+  return -1;
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A sound card that plays as fast as it is fed. Every notice beeps, and with the fake clock the
+// notices come far faster than real time; without a card nothing would ever take the tones out of
+// the sound stream and they would pile up there, which the real program's card never lets happen.
+// It is opened before the first beep of the process and closed at its end.
+class LoopbackSoundCard {
+ public:
+  static LoopbackSoundCard& Instance() {
+    static LoopbackSoundCard card;
+    return card;
+  }
+
+  // What the service loop does for the sound, with the card playing what it is given, until
+  // the returned thread is stopped.
+  std::jthread Play() {
+    return std::jthread([this](std::stop_token stop) {
+      std::array<std::int16_t, 2 * kFramesPerRender> samples{};
+      while (!stop.stop_requested()) {
+        FeedAudio();
+        render_(device_, samples.data(), kFramesPerRender);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    });
+  }
+
+  ~LoopbackSoundCard() {
+    alcMakeContextCurrent(nullptr);
+    if (context_ != nullptr) alcDestroyContext(context_);
+    if (device_ != nullptr) alcCloseDevice(device_);
+  }
+
+ private:
+  static constexpr ALCsizei kFramesPerRender = 4096;
+
+  LoopbackSoundCard() {
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    render_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
+        alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (open == nullptr || render_ == nullptr) return;
+    device_ = open(nullptr);
+    if (device_ == nullptr) return;
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                                 ALC_SHORT_SOFT, ALC_FREQUENCY, 44100, 0};
+    context_ = alcCreateContext(device_, attributes);
+    if (context_ != nullptr) alcMakeContextCurrent(context_);
+  }
+
+ public:
+  bool Ready() const { return context_ != nullptr; }
+
+ private:
+  ALCdevice* device_ = nullptr;
+  ALCcontext* context_ = nullptr;
+  LPALCRENDERSAMPLESSOFT render_ = nullptr;
+};
+
+class LongRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previousFolder_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_.path());
+  }
+  void TearDown() override { std::filesystem::current_path(previousFolder_); }
+
+  testing::TempDir dir_;
+  std::filesystem::path previousFolder_;
+};
+
+constexpr char kInputPrompt[] = " Enter FFTab's file name  _ _ _ .txt? ";
+
+TEST_F(LongRunTest, ThousandMissingTablesInARowKeepTheProcessSize) {
+  LoopbackSoundCard& card = LoopbackSoundCard::Instance();
+  ASSERT_TRUE(card.Ready()) << "OpenAL Soft's loopback device could not be opened";
+  std::jthread sound = card.Play();
+
+  HeadlessConsole console;
+  console.Start([] { RunConversionDriver(); });
+  ASSERT_TRUE(console.WaitUntilBlocked());
+
+  const int warmUp = kTrappedFailures / 10;
+  long warmKb = 0;
+  for (int failure = 1; failure <= kTrappedFailures; ++failure) {
+    if (failure == warmUp + 1) warmKb = ResidentKb();
+    // The first prompt stands below the banner, every later one on the first row.
+    const int promptRow = console.CursorRow();
+    console.Type("missing.txt\r");
+    ASSERT_TRUE(console.WaitUntilBlocked()) << "failure " << failure;
+    ASSERT_EQ(console.Row(promptRow + 2), Padded(" The FF Table file has not been found!"))
+        << failure;
+    ASSERT_EQ(console.Row(promptRow + 4), Padded(" Press any key to continue!")) << failure;
+    console.Type("x");
+    ASSERT_TRUE(console.WaitUntilBlocked()) << "failure " << failure;
+    ASSERT_EQ(console.Row(1), Padded(kInputPrompt)) << failure;
+    ASSERT_EQ(console.Row(3), Padded("")) << failure;
+  }
+  const long endKb = ResidentKb();
+  ASSERT_EQ(console.DriverOutcome(), HeadlessConsole::Outcome::kRunning);
+
+  std::printf("%d trapped failures: resident %ld kB after %d, %ld kB at the end (%+ld kB)\n",
+              kTrappedFailures, warmKb, warmUp, endKb, endKb - warmKb);
+  if (kCheckResidentSize) {
+    EXPECT_LT(endKb - warmKb, kAllowedGrowthKb);
+  }
+}
+
+TEST_F(LongRunTest, SuccessiveConversionsKeepTheProcessSize) {
+  testing::TableOptions options;
+  options.layout = testing::TableLayout::kFournec2;
+  testing::WriteTable(dir_ / "table.txt", options);
+  const std::string expected = testing::ExpectedResultBytes(testing::TableLines(options), ',');
+
+  const int warmUp = kConversions / 10;
+  long warmKb = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int run = 1; run <= kConversions; ++run) {
+    if (run == warmUp + 1) warmKb = ResidentKb();
+    std::filesystem::remove(dir_ / "result.txt");
+    HeadlessConsole console;
+    console.Start([] { RunConversionDriver(); });
+    ASSERT_TRUE(console.WaitUntilBlocked());
+    console.Type("table.txt\r");
+    ASSERT_TRUE(console.WaitUntilBlocked()) << "run " << run;
+    console.Type("result\r");
+    ASSERT_TRUE(console.WaitUntilBlocked()) << "run " << run;
+    console.Type("2\r");
+    ASSERT_TRUE(console.WaitUntilEnded()) << "run " << run;
+    ASSERT_EQ(console.DriverOutcome(), HeadlessConsole::Outcome::kExited) << "run " << run;
+    ASSERT_TRUE(ReadFile(dir_ / "result.txt") == expected) << "run " << run;
+  }
+  const long endKb = ResidentKb();
+  const auto seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  std::printf("%d conversions in %.1f s: resident %ld kB after %d, %ld kB at the end (%+ld kB)\n",
+              kConversions, seconds, warmKb, warmUp, endKb, endKb - warmKb);
+  if (kCheckResidentSize) {
+    EXPECT_LT(endKb - warmKb, kAllowedGrowthKb);
+  }
+}
+
+}  // namespace
+}  // namespace orvane
