@@ -221,10 +221,11 @@ TEST(XwdImageTest, RejectsDumpsItCannotRead) {
     SCOPED_TRACE(c.name);
     std::vector<std::uint8_t> bad = good;
     if (c.field == 99) {
-      bad.resize(bad.size() - 1);
+      bad.pop_back();
     } else {
-      for (int b = 0; b < 4; ++b)
+      for (int b = 0; b < 4; ++b) {
         bad[c.field * 4 + b] = static_cast<std::uint8_t>(c.value >> (24 - 8 * b));
+      }
     }
     EXPECT_THROW(ReadXwd(bad), std::runtime_error);
   }
