@@ -51,6 +51,8 @@ void Renderer::RenderScreen() {
     }
   }
 
+  // Compared before a slot is taken: taking the oldest ready slot and handing it back unchanged
+  // could drop a frame the window has not shown yet.
   bool changed = !havePublished_;
   for (int index = 0; index < kScreenCells; ++index) {
     const CellValue cell = screen_.Cell(index / kScreenColumns + 1, index % kScreenColumns + 1);
