@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/dialog_box.h"
 #include "console/palette.h"
 #include "console/renderer.h"
 #include "tools/screen_decoder.h"
@@ -15,6 +16,7 @@ namespace {
 
 using tools::DecodedScreen;
 using tools::DecodeScreen;
+using tools::FormatGrid;
 using tools::FormatScreen;
 using tools::ReadXwd;
 using tools::RgbImage;
@@ -200,6 +202,30 @@ TEST(XwdImageTest, DecodesTheConsoleAreaInsideALargerDump) {
   EXPECT_EQ(lines, FormatScreen(DecodeScreen(frame, 0, 0), false));
   EXPECT_EQ(FormatScreen(DecodeScreen(read, 0, 0), false)[0], std::string(80, '?'))
       << "the wrong corner decodes to nothing";
+}
+
+TEST(XwdImageTest, DecodesAGridOfOtherSizeFromItsCorner) {
+  // The dialog box's picture: its text grid starts one cell in, at pixel (8, 16).
+  const DialogLayout dialog =
+      LayoutDialog("Line: 77 (in main module)\nUnprintable error\nContinue?", BoxButtons::kYesNo);
+  const RgbImage picture{dialog.Width(), dialog.Height(), dialog.pixels};
+  const RgbImage read = ReadXwd(MakeXwd(picture, {24, true, 2, 0}));
+  const std::vector<std::string> lines =
+      FormatGrid(tools::DecodeGrid(read, 8, 16, 30, 5), 30, false);
+  const std::vector<std::string> expected = {
+      "Line: 77 (in main module)     ",
+      "Unprintable error             ",
+      "Continue?                     ",
+      std::string(30, ' '),
+      "  Yes        No               ",
+  };
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5), expected);
+  EXPECT_EQ(lines[5].substr(0, 12), "70707070707-") << "black on light grey";
+  EXPECT_EQ(lines[9].substr(0, 24), "1-1-1f1f1f1-1-1-7-7-1-1-") << "white on blue buttons";
+
+  EXPECT_EQ(FormatGrid(tools::DecodeGrid(read, 9, 16, 30, 1), 30, false)[0].substr(0, 4), "????")
+      << "a grid one pixel off decodes to nothing";
 }
 
 TEST(XwdImageTest, RejectsDumpsItCannotRead) {

@@ -9,6 +9,9 @@
 // ORVANE_DEMO=dialog then asks a Yes/No question in the dialog box and prints the answer on a
 // further line (the screen then scrolls once more). ORVANE_DEMO=retitle then waits a second, so
 // the window surely exists, and sets the title "Orvane console demo, retitled".
+// ORVANE_DEMO=raise15 then raises ErrorNumber 15 with no error trap armed, so the step check
+// after it (statement number 345) shows the unhandled-error dialog; after Yes it prints
+// " Went on after the error" on a further line, after No the run ends with status 0.
 #include <cstdlib>
 #include <string>
 
@@ -17,6 +20,7 @@
 #include "console/run_end.h"
 #include "console/text_screen.h"
 #include "support/clock.h"
+#include "support/error_state.h"
 #include "support/message_box.h"
 #include "support/step_check.h"
 
@@ -25,6 +29,7 @@ namespace {
 using namespace orvane;
 
 constexpr int kKeyPollMs = 10;
+constexpr int kRaiseStatement = 345;
 
 void PrintLine(int colour, const std::string& text) {
   TextScreen& screen = TheTextScreen();
@@ -61,6 +66,10 @@ void ScriptedScreen() {
   } else if (option == "retitle") {
     Delay(1.0);
     SetWindowTitle("Orvane console demo, retitled");
+  } else if (option == "raise15") {
+    RaiseError(15);
+    StepCheck(kRaiseStatement);
+    PrintLine(7, " Went on after the error");
   }
 
   for (;;) {

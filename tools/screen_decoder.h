@@ -2,9 +2,11 @@
 
 // Reads a 640 x 400 picture of the console back into its 80 x 25 characters and colours by
 // matching every 8 x 16 cell against the built-in glyphs in the 16 palette colours.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,28 +148,43 @@ inline DecodedCell DecodeCell(const RgbImage& image, int left, int top) {
                      best->cursor, true};
 }
 
+// Decodes a grid of columns x rows cells, row by row, whose top left corner is (left, top); the
+// grid must lie inside. Other pictures drawn with the same font (the dialog box) read this way.
+inline std::vector<DecodedCell> DecodeGrid(const RgbImage& image, int left, int top, int columns,
+                                           int rows) {
+  std::vector<DecodedCell> cells(static_cast<std::size_t>(columns) * rows);
+  for (std::size_t index = 0; index < cells.size(); ++index) {
+    const int column = static_cast<int>(index % columns);
+    const int row = static_cast<int>(index / columns);
+    cells[index] = DecodeCell(image, left + column * kGlyphWidth, top + row * kGlyphHeight);
+  }
+  return cells;
+}
+
 // Decodes the 640 x 400 area whose top left corner is (left, top); the area must lie inside.
 inline DecodedScreen DecodeScreen(const RgbImage& image, int left, int top) {
+  const std::vector<DecodedCell> cells =
+      DecodeGrid(image, left, top, kScreenColumns, kScreenRows);
   DecodedScreen screen;
-  for (int index = 0; index < kScreenCells; ++index) {
-    screen[index] = DecodeCell(image, left + (index % kScreenColumns) * kGlyphWidth,
-                               top + (index / kScreenColumns) * kGlyphHeight);
-  }
+  std::copy(cells.begin(), cells.end(), screen.begin());
   return screen;
 }
 
-// 25 lines of characters, then 25 lines of attributes. A character line shows 32 to 126 as they
-// are and any other byte as '?' (or every byte as two hex digits with hexText). An attribute
-// line gives two hex digits per cell like an attribute byte, background then foreground; '-'
-// stands for the unknown foreground of a one-coloured cell. A cell that did not decode shows
-// '?' ("??" in hex) and "!!".
-inline std::vector<std::string> FormatScreen(const DecodedScreen& screen, bool hexText) {
+// One line of characters per grid row, then one line of attributes per row. A character line
+// shows 32 to 126 as they are and any other byte as '?' (or every byte as two hex digits with
+// hexText). An attribute line gives two hex digits per cell like an attribute byte, background
+// then foreground; '-' stands for the unknown foreground of a one-coloured cell. A cell that did
+// not decode shows '?' ("??" in hex) and "!!".
+inline std::vector<std::string> FormatGrid(std::span<const DecodedCell> cells, int columns,
+                                           bool hexText) {
   static constexpr char kHex[] = "0123456789abcdef";
-  std::vector<std::string> lines(2 * kScreenRows);
-  for (int index = 0; index < kScreenCells; ++index) {
-    const DecodedCell& cell = screen[index];
-    std::string& text = lines[index / kScreenColumns];
-    std::string& attributes = lines[kScreenRows + index / kScreenColumns];
+  const int rows = static_cast<int>(cells.size()) / columns;
+  std::vector<std::string> lines(2 * static_cast<std::size_t>(rows));
+  for (std::size_t index = 0; index < cells.size(); ++index) {
+    const DecodedCell& cell = cells[index];
+    const std::size_t row = index / columns;
+    std::string& text = lines[row];
+    std::string& attributes = lines[rows + row];
     if (!cell.decoded) {
       text += hexText ? "??" : "?";
     } else if (hexText) {
@@ -185,6 +202,11 @@ inline std::vector<std::string> FormatScreen(const DecodedScreen& screen, bool h
     }
   }
   return lines;
+}
+
+// 25 lines of characters, then 25 lines of attributes, as FormatGrid writes them.
+inline std::vector<std::string> FormatScreen(const DecodedScreen& screen, bool hexText) {
+  return FormatGrid(screen, kScreenColumns, hexText);
 }
 
 }  // namespace orvane::tools

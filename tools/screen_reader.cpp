@@ -1,11 +1,13 @@
 // Reads an X Window Dump of the console window back into its text and colours, for the
 // end-to-end tests:
 //
-//   screen_reader [--hex] [--cursor] [--at X,Y] FILE.xwd   25 text lines, then 25 attribute lines
-//   screen_reader --size FILE.xwd                          the image size as WIDTHxHEIGHT
+//   screen_reader [--hex] [--cursor] [--at X,Y] [--cells COLSxROWS] FILE.xwd
+//                                  one text line per cell row, then one attribute line per row
+//   screen_reader --size FILE.xwd  the image size as WIDTHxHEIGHT
 //
-// The 640 x 400 area is the whole image when the dump is exactly that size (a dump of the
-// window itself); in a larger dump --at gives its top left corner.
+// The grid is the console's 80 x 25 cells unless --cells gives another (the dialog box's text).
+// Its 8 x 16 cells fill the whole image when the dump is exactly the grid's size (a dump of the
+// console window itself); otherwise --at gives the grid's top left corner.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -18,7 +20,8 @@
 namespace {
 
 int Usage() {
-  std::cerr << "usage: screen_reader [--size] [--hex] [--cursor] [--at X,Y] FILE.xwd\n";
+  std::cerr << "usage: screen_reader [--size] [--hex] [--cursor] [--at X,Y] [--cells COLSxROWS]"
+               " FILE.xwd\n";
   return 2;
 }
 
@@ -32,6 +35,8 @@ int main(int argc, char** argv) {
   bool haveOffset = false;
   int left = 0;
   int top = 0;
+  int columns = kScreenColumns;
+  int rows = kScreenRows;
   std::string path;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
@@ -47,6 +52,12 @@ int main(int argc, char** argv) {
         return Usage();
       }
       haveOffset = true;
+    } else if (argument == "--cells" && i + 1 < argc) {
+      char tail = 0;
+      if (std::sscanf(argv[++i], "%dx%d%c", &columns, &rows, &tail) != 2 || columns < 1 ||
+          rows < 1 || columns > 1000 || rows > 1000) {
+        return Usage();
+      }
     } else if (path.empty() && !argument.starts_with("--")) {
       path = argument;
     } else {
@@ -74,26 +85,30 @@ int main(int argc, char** argv) {
     std::cout << image.width << "x" << image.height << "\n";
     return 0;
   }
-  const bool exact = image.width == kFrameWidth && image.height == kFrameHeight;
+  const int width = columns * kGlyphWidth;
+  const int height = rows * kGlyphHeight;
+  const bool exact = image.width == width && image.height == height;
   if (!exact && !haveOffset) {
-    std::cerr << "screen_reader: the image is " << image.width << "x" << image.height
-              << ", not 640x400; give the console area's corner with --at X,Y\n";
+    std::cerr << "screen_reader: the image is " << image.width << "x" << image.height << ", not "
+              << width << "x" << height << "; give the grid's corner with --at X,Y\n";
     return 2;
   }
-  if (left + kFrameWidth > image.width || top + kFrameHeight > image.height) {
-    std::cerr << "screen_reader: a 640x400 area at " << left << "," << top << " does not fit the "
-              << image.width << "x" << image.height << " image\n";
+  if (left + width > image.width || top + height > image.height) {
+    std::cerr << "screen_reader: a " << width << "x" << height << " area at " << left << ","
+              << top << " does not fit the " << image.width << "x" << image.height << " image\n";
     return 2;
   }
 
-  const tools::DecodedScreen screen = tools::DecodeScreen(image, left, top);
-  for (const std::string& line : tools::FormatScreen(screen, hexText)) std::cout << line << "\n";
+  const std::vector<tools::DecodedCell> cells = tools::DecodeGrid(image, left, top, columns, rows);
+  for (const std::string& line : tools::FormatGrid(cells, columns, hexText)) {
+    std::cout << line << "\n";
+  }
   if (showCursor) {
     std::string cursor = "cursor none";
-    for (int index = 0; index < kScreenCells; ++index) {
-      if (screen[index].cursor) {
-        cursor = "cursor " + std::to_string(index / kScreenColumns + 1) + " " +
-                 std::to_string(index % kScreenColumns + 1);
+    for (std::size_t index = 0; index < cells.size(); ++index) {
+      if (cells[index].cursor) {
+        cursor = "cursor " + std::to_string(index / columns + 1) + " " +
+                 std::to_string(index % columns + 1);
       }
     }
     std::cout << cursor << "\n";
