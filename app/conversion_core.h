@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "app/value_table.h"
@@ -52,5 +53,41 @@ void DetectMark(std::string_view slot1, MarkDetection& detection);
 // Replaces every "." or "," in the slot by the wanted mark where it stands: no character is
 // added, dropped or moved.
 void ReplaceMarks(ShortText& slot, char wantedMark);
+
+// A table's lines in file order, without their line ends.
+class TableLineSource {
+ public:
+  enum class Next { kLine, kEnd, kFailed };
+
+  virtual ~TableLineSource() = default;
+  // kLine with the next line in `line`; kEnd after the last line; kFailed when the file could
+  // not be read further.
+  virtual Next NextLine(Text& line) = 0;
+};
+
+// How reading a table ended. Only kAccepted leaves every slot of the ValueTable filled.
+enum class TableOutcome {
+  kAccepted,
+  kEndsBeforeStepCheck,  // fewer than 14 lines: no two data lines to compare
+  kNotOneDegree,
+  kEndsEarly,    // ends before the last data line
+  kBadLastLine,  // the last data line does not begin with "360"
+  kReadFailed,
+};
+
+// Reads a table in one pass, with the window program's checks in its order: the azimuth step on
+// file lines 13 and 14, then every Tot_dB field into the slot of its azimuth and theta, then the
+// last data line. Lines after the last data line are not read.
+TableOutcome ReadValueTable(TableLineSource& source, ValueTable& values);
+
+// Gives every value the wanted mark unless slot 1 already carries it, as the window program does
+// after its menu.
+void SetDecimalMark(ValueTable& values, char wantedMark);
+
+// Every line of a result file ends so, the last one included.
+inline constexpr std::string_view kResultLineEnd = "\r\n";
+
+// The result file: slots 1 to 65,341, one per line, each followed by kResultLineEnd.
+std::string ResultBytes(const ValueTable& values);
 
 }  // namespace orvane

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "support/error_trap.h"
 
@@ -18,6 +19,10 @@ void ValueTable::Store(std::int32_t index, std::string_view field) {
 }
 
 ShortText* ValueTable::Slot(std::int32_t index) {
+  return const_cast<ShortText*>(std::as_const(*this).Slot(index));
+}
+
+const ShortText* ValueTable::Slot(std::int32_t index) const {
   if (!SlotIndexValid(index, kSlots)) return nullptr;
   return &slots_[index];
 }

@@ -42,6 +42,7 @@ class ValueTable {
   // Both do nothing but raise 9 when index is outside 0..65,341.
   void Store(std::int32_t index, std::string_view field);
   ShortText* Slot(std::int32_t index);
+  const ShortText* Slot(std::int32_t index) const;
 
  private:
   std::array<ShortText, kSlots> slots_{};

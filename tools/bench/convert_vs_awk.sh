@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Times orvane-convert against the awk baseline in one run, on the same full table and for the
+# same decimal mark (a rewrite of every value), after checking that both write the expected
+# result. Prints the ratio of their best wall-clock times (target: orvane-convert at least 3x
+# faster; exits 1 when missed), their processor time per run, which a busy machine disturbs
+# less, and orvane-convert's peak resident memory (target: under 8 MB; exits 1 when missed).
+#
+#   tools/bench/convert_vs_awk.sh [BUILD_DIR] [RUNS]     (defaults: build/default, 10 runs each)
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$source_dir/build/default}
+runs=${2:-10}
+convert=$build/app/orvane-convert
+awk_baseline=$source_dir/tools/bench/awk_baseline.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$build/tools/make_table" --layout eznec --mark dot --expected comma "$work/expected.txt" \
+  "$work/table.txt"
+"$convert" --mark comma "$work/table.txt" "$work/convert.txt"
+"$awk_baseline" "$work/table.txt" comma "$work/awk.txt"
+cmp "$work/expected.txt" "$work/convert.txt"
+cmp "$work/expected.txt" "$work/awk.txt"
+
+# The best of the runs, in microseconds; the two sides take turns so that a busy moment of the
+# machine does not favour either.
+convert_us=
+awk_us=
+elapsed_us() {
+  local start
+  start=$(date +%s%N)
+  "$@"
+  echo $((($(date +%s%N) - start) / 1000))
+}
+for _ in $(seq "$runs"); do
+  took=$(elapsed_us "$convert" --mark comma "$work/table.txt" "$work/convert.txt")
+  if [ -z "$convert_us" ] || [ "$took" -lt "$convert_us" ]; then convert_us=$took; fi
+  took=$(elapsed_us "$awk_baseline" "$work/table.txt" comma "$work/awk.txt")
+  if [ -z "$awk_us" ] || [ "$took" -lt "$awk_us" ]; then awk_us=$took; fi
+done
+
+# User and system time of all the runs together, in milliseconds per run.
+cpu_ms() {
+  /usr/bin/time -o "$work/cpu" -f '%U %S' bash -c 'for _ in $(seq "$1"); do "${@:2}"; done' _ \
+    "$runs" "$@"
+  awk -v runs="$runs" '{ print ($1 + $2) * 1000 / runs }' "$work/cpu"
+}
+convert_cpu=$(cpu_ms "$convert" --mark comma "$work/table.txt" "$work/convert.txt")
+awk_cpu=$(cpu_ms "$awk_baseline" "$work/table.txt" comma "$work/awk.txt")
+
+/usr/bin/time -o "$work/memory" -f %M "$convert" --mark comma "$work/table.txt" "$work/convert.txt"
+peak_kb=$(cat "$work/memory")
+
+awk -v c="$convert_us" -v a="$awk_us" -v cc="$convert_cpu" -v ac="$awk_cpu" -v m="$peak_kb" 'BEGIN {
+  ratio = a / c
+  printf "wall clock, best of each: orvane-convert %.1f ms, awk baseline %.1f ms, awk / orvane-convert %.1fx (target at least 3x)\n", c / 1000, a / 1000, ratio
+  printf "processor time per run: orvane-convert %.1f ms, awk baseline %.1f ms, awk / orvane-convert %.1fx\n", cc, ac, ac / cc
+  printf "orvane-convert peak resident memory: %.1f MB (target under 8 MB)\n", m / 1024
+  exit (ratio >= 3 && m < 8 * 1024) ? 0 : 1
+}'
