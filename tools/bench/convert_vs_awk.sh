@@ -22,20 +22,19 @@ trap 'rm -rf "$work"' EXIT
 cmp "$work/expected.txt" "$work/convert.txt"
 cmp "$work/expected.txt" "$work/awk.txt"
 
-# The best of the runs, in microseconds; the two sides take turns so that a busy moment of the
-# machine does not favour either.
+# The best of the runs, in microseconds, read from bash's own clock so that no helper process
+# is timed with them; the two sides take turns so that a busy moment of the machine does not
+# favour either.
 convert_us=
 awk_us=
-elapsed_us() {
-  local start
-  start=$(date +%s%N)
-  "$@"
-  echo $((($(date +%s%N) - start) / 1000))
-}
 for _ in $(seq "$runs"); do
-  took=$(elapsed_us "$convert" --mark comma "$work/table.txt" "$work/convert.txt")
+  start=${EPOCHREALTIME/./}
+  "$convert" --mark comma "$work/table.txt" "$work/convert.txt"
+  took=$((${EPOCHREALTIME/./} - start))
   if [ -z "$convert_us" ] || [ "$took" -lt "$convert_us" ]; then convert_us=$took; fi
-  took=$(elapsed_us "$awk_baseline" "$work/table.txt" comma "$work/awk.txt")
+  start=${EPOCHREALTIME/./}
+  "$awk_baseline" "$work/table.txt" comma "$work/awk.txt"
+  took=$((${EPOCHREALTIME/./} - start))
   if [ -z "$awk_us" ] || [ "$took" -lt "$awk_us" ]; then awk_us=$took; fi
 done
 
