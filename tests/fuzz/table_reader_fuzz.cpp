@@ -7,10 +7,10 @@
 // A full table has 65,893 lines, so the input is not a table but a compact description of one:
 //   byte 0      options: bit 0 4nec2 layout, bit 1 comma mark, bits 2-3 line end (CR LF, LF,
 //               CR, CR LF), bit 4 two-degree steps, bit 5 three trailing blanks
-//   then edits  each: kind byte, line number (2 bytes, big-endian), length byte, and for the
-//               kinds that take bytes that many bytes
-// applied to the generated table in order (see Edit). Bytes in an edit may hold line ends and
-// byte 26, so an edit can split, join or end the file anywhere.
+//   then edits  each: kind byte, line number N (2 bytes, big-endian, taken modulo the line
+//               count), length byte, and for the kinds that take bytes that many bytes
+// applied to the generated table in order (see EditKind). Bytes in an edit may hold line ends
+// and byte 26, so an edit can split, join or end the file anywhere.
 
 #include <gtest/gtest.h>
 
