@@ -64,10 +64,11 @@ KeyQueue keyQueue;
 std::atomic<std::uint64_t> emptyPolls{0};
 
 // Lets an idle PollKey sleep until a key arrives instead of spinning; the queue itself takes
-// no lock.
+// no lock. KeyDown notifies, so a key is taken at once; the bound keeps the callers' own checks
+// (stop, pause) turning and is long enough that PauseForKey's back-to-back polls cost little.
 std::mutex keyWaitMutex;
 std::condition_variable keyArrived;
-constexpr std::chrono::milliseconds kPollWait{1};
+constexpr std::chrono::milliseconds kPollWait{10};
 
 // Window thread only. Each code at most once: automatic repeats arrive as further presses.
 std::vector<KeyCode> heldKeys;
