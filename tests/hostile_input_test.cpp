@@ -231,7 +231,7 @@ class HostileInput : public ::testing::TestWithParam<HostileCase> {
   fs::path previousFolder_;
 };
 
-TEST_P(HostileInput, GetsItsDocumentedAnswerAndNothingElse) {
+TEST_P(HostileInput, AnsweredAsTheRulesSayAndNothingElse) {
   const HostileCase& hostile = GetParam();
   hostile.prepare(dir_.path());
   std::map<std::string, std::uintmax_t> expectedFiles = Contents(dir_.path());

@@ -96,7 +96,7 @@ class LoopbackSoundCard {
       while (!stop.stop_requested()) {
         FeedAudio();
         render_(device_, samples.data(), kFramesPerRender);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
       }
     });
   }
@@ -145,7 +145,7 @@ class LongRunTest : public ::testing::Test {
   std::filesystem::path previousFolder_;
 };
 
-constexpr char kInputPrompt[] = " Enter FFTab's file name  _ _ _ .txt? ";
+const std::string kInputPrompt = " Enter FFTab's file name  _ _ _ .txt? ";
 
 TEST_F(LongRunTest, ThousandMissingTablesInARowKeepTheProcessSize) {
   LoopbackSoundCard& card = LoopbackSoundCard::Instance();
@@ -156,22 +156,26 @@ TEST_F(LongRunTest, ThousandMissingTablesInARowKeepTheProcessSize) {
   console.Start([] { RunConversionDriver(); });
   ASSERT_TRUE(console.WaitUntilBlocked());
 
+  // The key that ends each notice is typed together with the next name: the prompt reads the
+  // name from the key queue, so the test waits for the driver only once per failure.
+  const std::string name = "missing.txt";
   const int warmUp = kTrappedFailures / 10;
   long warmKb = 0;
   for (int failure = 1; failure <= kTrappedFailures; ++failure) {
     if (failure == warmUp + 1) warmKb = ResidentKb();
     // The first prompt stands below the banner, every later one on the first row.
-    const int promptRow = console.CursorRow();
-    console.Type("missing.txt\r");
+    const int promptRow = failure == 1 ? 10 : 1;
+    console.Type((failure == 1 ? "" : "x") + name + "\r");
     ASSERT_TRUE(console.WaitUntilBlocked()) << "failure " << failure;
+    ASSERT_EQ(console.Row(promptRow), Padded(kInputPrompt + name)) << failure;
     ASSERT_EQ(console.Row(promptRow + 2), Padded(" The FF Table file has not been found!"))
         << failure;
     ASSERT_EQ(console.Row(promptRow + 4), Padded(" Press any key to continue!")) << failure;
-    console.Type("x");
-    ASSERT_TRUE(console.WaitUntilBlocked()) << "failure " << failure;
-    ASSERT_EQ(console.Row(1), Padded(kInputPrompt)) << failure;
-    ASSERT_EQ(console.Row(3), Padded("")) << failure;
   }
+  console.Type("x");
+  ASSERT_TRUE(console.WaitUntilBlocked());
+  EXPECT_EQ(console.Row(1), Padded(kInputPrompt));
+  EXPECT_EQ(console.Row(3), Padded(""));
   const long endKb = ResidentKb();
   ASSERT_EQ(console.DriverOutcome(), HeadlessConsole::Outcome::kRunning);
 
