@@ -53,6 +53,7 @@ struct WindowState {
   int height = kFrameHeight;
   int mode = kWindowed;
   bool redrawNeeded = true;
+  std::uint64_t publishedAtLastPresent = 0;  // the renderer's count when PresentFrame last ran
   std::optional<std::uint64_t> drawnSequence;
   std::optional<int> drawnSlot;
   GlImage image;
@@ -123,6 +124,7 @@ void DrawImage(int width, int height, int imageWidth, int imageHeight) {
 }
 
 void PresentFrame() {
+  state.publishedAtLastPresent = state.renderer->PublishedFrames();
   ApplyModeSteps();
   const int width = state.width;
   const int height = state.height;
@@ -157,8 +159,13 @@ void OnReshape(int width, int height) {
   state.redrawNeeded = true;
 }
 
+// A redraw is asked for only when there is something to show: a newer frame, a display-mode
+// step, a resize or an uncovered window. An idle window then costs no redraws at all.
 void RedrawTick(int) {
-  glutPostWindowRedisplay(state.window);
+  if (state.redrawNeeded || pendingModeSteps.load(std::memory_order_relaxed) != 0 ||
+      state.renderer->PublishedFrames() != state.publishedAtLastPresent) {
+    glutPostWindowRedisplay(state.window);
+  }
   TheClock().SleepMs(kRedrawSleepMs);
   glutTimerFunc(kRedrawPeriodMs, RedrawTick, 0);
 }
