@@ -2,9 +2,8 @@
 # The keyboard as the conversion program's user meets it, typed with xdotool and read back from
 # the window:
 # - typed text echoes at the input prompt and Backspace takes it back;
-# - Pause during the two-second start suspends the driver: the screen stays empty past the two
-#   seconds until a key, which lets the banner appear and is not queued (the prompt shows no
-#   extra character);
+# - Pause right after Enter suspends the driver before the notice it was about to show, until a
+#   key, which is not queued (the notice then still waits for a key of its own);
 # - EndProgram after a table in 2-degree steps: "Press any key to continue" on row 25, the table
 #   file already closed, a key pressed before the prompt was up does not end the wait, the next
 #   key ends the run with status 0.
@@ -23,7 +22,6 @@ row_is() { e2e_read_screen && [ "$(e2e_row "$1")" = "$(printf '%-80s' "$2")" ]; 
 wait_row_is() {
   e2e_poll row_is "$1" "$2" || e2e_fail "row $1 never read '$2'; it reads '$(e2e_row "$1")'"
 }
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 # --- Typing and Backspace at the input prompt.
 e2e_start "$E2E_BUILD/app/orvane"
@@ -60,32 +58,28 @@ e2e_wait_exit
 [ "$E2E_STATUS" = 0 ] || e2e_fail "EndProgram ended with status $E2E_STATUS"
 echo "a key pressed before EndProgram's prompt is ignored; the next key ends the run with status 0"
 
-# --- Pause during the two-second start. The press must reach the window well inside the two
-# seconds; on a machine too busy for that the attempt is repeated.
-paused_in_time=
-for attempt in 1 2 3; do
-  started=$(now_ms)
-  e2e_start "$E2E_BUILD/app/orvane"
-  e2e_key Pause
-  if [ $(($(now_ms) - started)) -lt 1500 ]; then
-    paused_in_time=yes
-    break
-  fi
-  echo "attempt $attempt: Pause was pressed only $(($(now_ms) - started)) ms after the start"
-  kill "$E2E_PID"
-  wait "$E2E_PID" || true
-  E2E_PID=
-done
-[ -n "$paused_in_time" ] || e2e_fail "Pause could not be pressed within 1.5 s of the start"
-sleep 3
-e2e_read_screen || e2e_fail "the window could not be read"
-nonblank=$(head -n 25 "$E2E_SCREEN" | grep -c '[^ ]') || true
-[ "$nonblank" = 0 ] || e2e_fail "the screen shows text 3 s after Pause was pressed in the start"
-e2e_key x
+# --- Pause right after Enter with an empty name: the driver stops in the notice's beep, so the
+# notice stays away however long the pause lasts. The key that resumes is not queued: the notice
+# then waits for a key of its own, and only that one leads back to the prompt.
+e2e_start "$E2E_BUILD/app/orvane"
 wait_row_is 10 "$prompt"
+e2e_key Return Pause
+sleep 2
+e2e_read_screen || e2e_fail "the window could not be read"
+[ -z "$(sed -n '11,25p' "$E2E_SCREEN" | tr -d ' \n')" ] ||
+  e2e_fail "the driver went on while paused: $(sed -n '11,25p' "$E2E_SCREEN" | tr -s ' \n' ' ')"
+e2e_key x
+e2e_wait_row 14 '^ Press any key to continue! *$'
+[ "$(e2e_row 12)" = "$(printf '%-80s' ' You did not set any FFtab file name')" ] ||
+  e2e_fail "row 12 reads '$(e2e_row 12)'"
+sleep 1
+row_is 14 " Press any key to continue!" ||
+  e2e_fail "the key that ended the pause also ended the notice; row 14 reads '$(e2e_row 14)'"
+e2e_key y
+wait_row_is 1 "$prompt"
 sleep 0.5
-row_is 10 "$prompt" || e2e_fail "the key that ended the pause reached the prompt: '$(e2e_row 10)'"
-echo "Pause holds the start past its two seconds; the next key lets the banner appear, unqueued"
+row_is 1 "$prompt" || e2e_fail "a key reached the prompt after the notice: '$(e2e_row 1)'"
+echo "Pause holds the driver before the notice until a key, which is not queued"
 e2e_key ctrl+Pause
 e2e_wait_exit
 [ "$E2E_STATUS" = 0 ] || e2e_fail "Ctrl+Break ended the run with status $E2E_STATUS"
