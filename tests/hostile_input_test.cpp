@@ -84,7 +84,9 @@ const Lines& GoodLines() {
   return lines;
 }
 
-std::string CrLf(const Lines& lines) { return testing::JoinLines(lines, testing::LineEnd::kCrLf); }
+std::string CrLf(const Lines& lines) {
+  return testing::JoinLines(lines, testing::LineEnd::kCrLf);
+}
 
 // Line ends taken in turn from CR LF, LF, CR and LF CR. An empty line after a lone CR or LF gets
 // the same lone end, since the other one would join it into a single line end.
@@ -134,7 +136,7 @@ std::string Garbage() {
   std::mt19937 random(26);
   std::uniform_int_distribution<std::size_t> pick(0, allowed.size() - 1);
   std::uniform_int_distribution<int> lineLength(1, 120);
-  std::string bytes = "\x7f" "ELF\x02\x01\x01";
+  std::string bytes = "\177ELF\2\1\1";
   for (int line = 0; line < 600; ++line) {
     for (int n = lineLength(random); n > 0; --n) bytes += allowed[pick(random)];
     bytes += line % 3 == 0 ? "\n" : "\r\n";
@@ -180,14 +182,16 @@ struct HostileCase {
   std::function<void(const fs::path& folder)> prepare;
   std::vector<std::string> answers;  // each typed and followed by Enter
   Leads leads;
-  std::vector<ScreenLine> notice;    // the answer's rows, up to the cursor
+  std::vector<ScreenLine> notice;  // the answer's rows, up to the cursor
   // kResult: the file written, and what it must hold.
   std::string resultFile = "result.txt";
   std::function<Lines()> valueLines = GoodLines;
   char mark = '.';
 };
 
-void PrintTo(const HostileCase& hostile, std::ostream* out) { *out << hostile.name; }
+void PrintTo(const HostileCase& hostile, std::ostream* out) {
+  *out << hostile.name;
+}
 
 // The notices as they stand on screen.
 std::vector<ScreenLine> ContinueNotice(const char* message, bool blankLineFirst = true) {
@@ -317,7 +321,8 @@ std::function<void(const fs::path&)> Table(std::string name) {
   return File(std::move(name), [] { return CrLf(GoodLines()); });
 }
 std::function<void(const fs::path&)> Folder(std::string name) {
-  return [name = std::move(name)](const fs::path& folder) { fs::create_directories(folder / name); };
+  return
+      [name = std::move(name)](const fs::path& folder) { fs::create_directories(folder / name); };
 }
 void Nothing(const fs::path&) {}
 
@@ -327,88 +332,143 @@ INSTANTIATE_TEST_SUITE_P(
     Tables, HostileInput,
     ::testing::Values(
         // No number begins the azimuth columns of lines 13 and 14: both read as 0.
-        HostileCase{"BinaryGarbage", File("table.txt", Garbage), {"table.txt"},
-                    Leads::kEndPrompt, StopNotice({kResolution})},
+        HostileCase{"BinaryGarbage",
+                    File("table.txt", Garbage),
+                    {"table.txt"},
+                    Leads::kEndPrompt,
+                    StopNotice({kResolution})},
         // The whole file is line 1; line 2 is past the end.
         HostileCase{"TenMegabyteLineAlone",
                     File("table.txt", [] { return std::string(kTenMegabytes, '7'); }),
-                    {"table.txt"}, Leads::kExit, GenericError("Error 62 at line 107 ")},
+                    {"table.txt"},
+                    Leads::kExit,
+                    GenericError("Error 62 at line 107 ")},
         // Line 13 is the long one; line 14 is past the end.
-        HostileCase{"TenMegabyteLineThirteen",
-                    File("table.txt",
-                         [] {
-                           return std::string(12, '\n') + "  0" +
-                                  std::string(kTenMegabytes, ' ');
-                         }),
-                    {"table.txt"}, Leads::kExit, GenericError("Error 62 at line 112 ")},
+        HostileCase{
+            "TenMegabyteLineThirteen",
+            File("table.txt",
+                 [] { return std::string(12, '\n') + "  0" + std::string(kTenMegabytes, ' '); }),
+            {"table.txt"},
+            Leads::kExit,
+            GenericError("Error 62 at line 112 ")},
         // Zero bytes are bytes like any other: they travel into the result where they stood.
-        HostileCase{"ZeroBytesInsideLines", File("table.txt", [] { return CrLf(WithZeroBytes()); }),
-                    {"table.txt", "result", "2"}, Leads::kResult, {}, "result.txt",
-                    WithZeroBytes, ','},
+        HostileCase{"ZeroBytesInsideLines",
+                    File("table.txt", [] { return CrLf(WithZeroBytes()); }),
+                    {"table.txt", "result", "2"},
+                    Leads::kResult,
+                    {},
+                    "result.txt",
+                    WithZeroBytes,
+                    ','},
         // Byte 26 ends the file where it stands.
-        HostileCase{"EndMarkerInThePreamble", File("table.txt", [] { return EndMarkerBefore(5); }),
-                    {"table.txt"}, Leads::kExit, GenericError("Error 62 at line 107 ")},
-        HostileCase{"EndMarkerAsFirstByte", File("table.txt", [] { return EndMarkerBefore(1); }),
-                    {"table.txt"}, Leads::kExit, GenericError("Error 62 at line 107 ")},
-        HostileCase{"EndMarkerInTheData",
-                    File("table.txt",
-                         [] { return EndMarkerBefore(testing::DataFileLine(178, 17)); }),
-                    {"table.txt"}, Leads::kEndPrompt, StopNotice({kFormat1, kFormat2})},
+        HostileCase{"EndMarkerInThePreamble",
+                    File("table.txt", [] { return EndMarkerBefore(5); }),
+                    {"table.txt"},
+                    Leads::kExit,
+                    GenericError("Error 62 at line 107 ")},
+        HostileCase{"EndMarkerAsFirstByte",
+                    File("table.txt", [] { return EndMarkerBefore(1); }),
+                    {"table.txt"},
+                    Leads::kExit,
+                    GenericError("Error 62 at line 107 ")},
+        HostileCase{
+            "EndMarkerInTheData",
+            File("table.txt", [] { return EndMarkerBefore(testing::DataFileLine(178, 17)); }),
+            {"table.txt"},
+            Leads::kEndPrompt,
+            StopNotice({kFormat1, kFormat2})},
         HostileCase{"EndMarkerAfterTheTable",
                     File("table.txt", [] { return CrLf(GoodLines()) + "\x1a" + "garbage"; }),
-                    {"table.txt", "result", "1"}, Leads::kResult, {}},
+                    {"table.txt", "result", "1"},
+                    Leads::kResult,
+                    {}},
         // CR alone, LF alone and LF CR each end a line as CR LF does.
         HostileCase{"CrOnly",
                     File("table.txt",
                          [] { return testing::JoinLines(GoodLines(), testing::LineEnd::kCr); }),
-                    {"table.txt", "result", "2"}, Leads::kResult, {}, "result.txt", GoodLines,
+                    {"table.txt", "result", "2"},
+                    Leads::kResult,
+                    {},
+                    "result.txt",
+                    GoodLines,
                     ','},
         HostileCase{"LfOnly",
                     File("table.txt",
                          [] { return testing::JoinLines(GoodLines(), testing::LineEnd::kLf); }),
-                    {"table.txt", "result", "1"}, Leads::kResult, {}},
-        HostileCase{"MixedLineEnds", File("table.txt", [] { return MixedLineEnds(GoodLines()); }),
-                    {"table.txt", "result", "1"}, Leads::kResult, {}},
+                    {"table.txt", "result", "1"},
+                    Leads::kResult,
+                    {}},
+        HostileCase{"MixedLineEnds",
+                    File("table.txt", [] { return MixedLineEnds(GoodLines()); }),
+                    {"table.txt", "result", "1"},
+                    Leads::kResult,
+                    {}},
         // One line short, the last data line is past the end of the file.
         HostileCase{"LfThenEmptyLineEndedByCr",
                     File("table.txt", [] { return EmptyLineSwallowed(GoodLines()); }),
-                    {"table.txt"}, Leads::kEndPrompt, StopNotice({kFormat1, kFormat2})},
+                    {"table.txt"},
+                    Leads::kEndPrompt,
+                    StopNotice({kFormat1, kFormat2})},
         // Every character is followed by a zero byte: lines 13 and 14 begin with one, so both
         // azimuths read as 0.
-        HostileCase{"Utf16", File("table.txt", [] { return Utf16WithMark(CrLf(GoodLines())); }),
-                    {"table.txt"}, Leads::kEndPrompt, StopNotice({kResolution})}),
+        HostileCase{"Utf16",
+                    File("table.txt", [] { return Utf16WithMark(CrLf(GoodLines())); }),
+                    {"table.txt"},
+                    Leads::kEndPrompt,
+                    StopNotice({kResolution})}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
     Names, HostileInput,
     ::testing::Values(
         // A folder opens but cannot be read as a table: refused like a file in use.
-        HostileCase{"FolderAsTable", Folder("folder.txt"), {"folder.txt"}, Leads::kInputPrompt,
+        HostileCase{"FolderAsTable",
+                    Folder("folder.txt"),
+                    {"folder.txt"},
+                    Leads::kInputPrompt,
                     ContinueNotice(kNotFound)},
-        HostileCase{"CurrentFolderAsTable", Nothing, {"."}, Leads::kInputPrompt,
-                    ContinueNotice(kNotFound)},
-        HostileCase{"RootFolderAsTable", Nothing, {"/"}, Leads::kInputPrompt,
-                    ContinueNotice(kNotFound)},
+        HostileCase{
+            "CurrentFolderAsTable", Nothing, {"."}, Leads::kInputPrompt, ContinueNotice(kNotFound)},
+        HostileCase{
+            "RootFolderAsTable", Nothing, {"/"}, Leads::kInputPrompt, ContinueNotice(kNotFound)},
         // The longest name the prompt takes; the file system takes it too.
-        HostileCase{"TableNameOf255Characters", Table(kLongTableName),
-                    {kLongTableName, "result", "1"}, Leads::kResult, {}},
+        HostileCase{"TableNameOf255Characters",
+                    Table(kLongTableName),
+                    {kLongTableName, "result", "1"},
+                    Leads::kResult,
+                    {}},
         // The result name gets ".txt": 251 characters make the longest name the file system
         // takes, 252 one it refuses.
-        HostileCase{"ResultNameOf251Characters", Table("table.txt"),
-                    {"table.txt", std::string(251, 'r'), "1"}, Leads::kResult, {},
+        HostileCase{"ResultNameOf251Characters",
+                    Table("table.txt"),
+                    {"table.txt", std::string(251, 'r'), "1"},
+                    Leads::kResult,
+                    {},
                     std::string(251, 'r') + ".txt"},
-        HostileCase{"ResultNameOf252Characters", Table("table.txt"),
-                    {"table.txt", std::string(252, 'r')}, Leads::kOutputPrompt,
+        HostileCase{"ResultNameOf252Characters",
+                    Table("table.txt"),
+                    {"table.txt", std::string(252, 'r')},
+                    Leads::kOutputPrompt,
                     ContinueNotice(kRefusedName, false)},
         // Blanks are part of the name, leading and trailing ones too.
-        HostileCase{"BlanksInsideTheNames", Table("my far field.txt"),
-                    {"my far field.txt", "my result", "1"}, Leads::kResult, {}, "my result.txt"},
-        HostileCase{"LeadingBlank", Table("table.txt"), {" table.txt"}, Leads::kInputPrompt,
+        HostileCase{"BlanksInsideTheNames",
+                    Table("my far field.txt"),
+                    {"my far field.txt", "my result", "1"},
+                    Leads::kResult,
+                    {},
+                    "my result.txt"},
+        HostileCase{"LeadingBlank",
+                    Table("table.txt"),
+                    {" table.txt"},
+                    Leads::kInputPrompt,
                     ContinueNotice(kNotFound)},
         // A quoted name ends at its second quote: the keys typed after it are refused, so the
         // names are "big, " (the comma inside the quotes kept) and "res".
-        HostileCase{"QuotesTypedInsideQuotes", Table("big, "),
-                    {"\"big, \"best\" table.txt\"", "\"res\"ult\"", "1"}, Leads::kResult, {},
+        HostileCase{"QuotesTypedInsideQuotes",
+                    Table("big, "),
+                    {"\"big, \"best\" table.txt\"", "\"res\"ult\"", "1"},
+                    Leads::kResult,
+                    {},
                     "res.txt"},
         // A backslash separates folders as a slash does.
         HostileCase{"Backslashes",
@@ -417,9 +477,15 @@ INSTANTIATE_TEST_SUITE_P(
                       fs::create_directory(folder / "out");
                       WriteFile(folder / "in" / "table.txt", CrLf(GoodLines()));
                     },
-                    {"in\\table.txt", "out\\result", "1"}, Leads::kResult, {}, "out/result.txt"},
-        HostileCase{"BackslashIntoAMissingFolder", Nothing, {"nowhere\\table.txt"},
-                    Leads::kInputPrompt, ContinueNotice(kNotFound)}),
+                    {"in\\table.txt", "out\\result", "1"},
+                    Leads::kResult,
+                    {},
+                    "out/result.txt"},
+        HostileCase{"BackslashIntoAMissingFolder",
+                    Nothing,
+                    {"nowhere\\table.txt"},
+                    Leads::kInputPrompt,
+                    ContinueNotice(kNotFound)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -88,9 +88,8 @@ constexpr int kMomentCount = 10;
 
 const char* MomentName(Moment moment) {
   static constexpr std::array<const char*, kMomentCount> kNames = {
-      "start-up wait",  "input prompt", "table-not-found notice", "extraction",
-      "paused extraction", "output prompt", "menu prompt", "bad-choice notice",
-      "saving", "EndProgram's wait"};
+      "start-up wait", "input prompt", "table-not-found notice", "extraction", "paused extraction",
+      "output prompt", "menu prompt",  "bad-choice notice",      "saving",     "EndProgram's wait"};
   return kNames[static_cast<std::size_t>(moment)];
 }
 
@@ -124,7 +123,7 @@ bool WaitFor(std::chrono::milliseconds timeout, Done done) {
   const auto deadline = Clock::now() + timeout;
   while (!done()) {
     if (Clock::now() >= deadline) return false;
-    std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
   return true;
 }
@@ -145,28 +144,20 @@ struct StopRecord {
 
 class InterruptionTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    folder_ = new testing::TempDir();
+  void SetUp() override {
     testing::TableOptions options;
     options.layout = testing::TableLayout::kFournec2;
-    testing::WriteTable(*folder_ / "table.txt", options);
-    tableBytes_ = static_cast<std::int64_t>(std::filesystem::file_size(*folder_ / "table.txt"));
+    testing::WriteTable(folder_ / "table.txt", options);
+    tableBytes_ = static_cast<std::int64_t>(std::filesystem::file_size(folder_ / "table.txt"));
     const std::vector<std::string> lines = testing::TableLines(options);
-    expectedDot_ = new std::string(testing::ExpectedResultBytes(lines, '.'));
-    expectedComma_ = new std::string(testing::ExpectedResultBytes(lines, ','));
+    expectedDot_ = testing::ExpectedResultBytes(lines, '.');
+    expectedComma_ = testing::ExpectedResultBytes(lines, ',');
     testing::TableOptions twoDegrees;
     twoDegrees.stepDeg = 2;
-    testing::WriteTable(*folder_ / "twodeg.txt", twoDegrees);
-  }
-  static void TearDownTestSuite() {
-    delete expectedComma_;
-    delete expectedDot_;
-    delete folder_;
-  }
+    testing::WriteTable(folder_ / "twodeg.txt", twoDegrees);
 
-  void SetUp() override {
     previousFolder_ = std::filesystem::current_path();
-    std::filesystem::current_path(folder_->path());
+    std::filesystem::current_path(folder_.path());
     SetFileCalls(&calls_);
   }
   void TearDown() override {
@@ -175,21 +166,17 @@ class InterruptionTest : public ::testing::Test {
     std::filesystem::current_path(previousFolder_);
   }
 
-  // One run, stopped at a drawn moment; returns how long the driver took to end after the stop.
+  // One run, stopped at a drawn moment; the record gets the moment, the stop and how long the
+  // driver took to end after it.
   void StopOneRun(std::mt19937_64& random, StopRecord& record);
 
-  static testing::TempDir* folder_;
-  static std::int64_t tableBytes_;
-  static std::string* expectedDot_;
-  static std::string* expectedComma_;
+  testing::TempDir folder_;
+  std::int64_t tableBytes_ = 0;
+  std::string expectedDot_;
+  std::string expectedComma_;
   CountingFileCalls calls_;
   std::filesystem::path previousFolder_;
 };
-
-testing::TempDir* InterruptionTest::folder_ = nullptr;
-std::int64_t InterruptionTest::tableBytes_ = 0;
-std::string* InterruptionTest::expectedDot_ = nullptr;
-std::string* InterruptionTest::expectedComma_ = nullptr;
 
 void InterruptionTest::StopOneRun(std::mt19937_64& random, StopRecord& record) {
   const auto draw = [&random](std::int64_t low, std::int64_t high) {
@@ -207,12 +194,12 @@ void InterruptionTest::StopOneRun(std::mt19937_64& random, StopRecord& record) {
   // a drawn moment after the answer that led there.
   const bool whileWaiting = draw(0, 1) == 0;
   const char choice = draw(0, 1) == 0 ? '1' : '2';
-  const std::string& expected = choice == '1' ? *expectedDot_ : *expectedComma_;
+  const std::string& expected = choice == '1' ? expectedDot_ : expectedComma_;
   SCOPED_TRACE(std::string("stopped in the ") + MomentName(record.moment) + " by the " +
                (record.kind == StopKind::kCloseButton ? "close button" : "Ctrl+Break") +
                (whileWaiting ? ", while it waited" : ""));
 
-  const std::filesystem::path result = folder_->path() / "result.txt";
+  const std::filesystem::path result = folder_ / "result.txt";
   std::filesystem::remove(result);
   HeadlessConsole console;
   const int descriptorsBefore = OpenDescriptors();
@@ -232,7 +219,8 @@ void InterruptionTest::StopOneRun(std::mt19937_64& random, StopRecord& record) {
     }
   };
   const auto partly = [&](const std::string& text) {
-    return text.substr(0, static_cast<std::size_t>(draw(0, static_cast<std::int64_t>(text.size()))));
+    return text.substr(0,
+                       static_cast<std::size_t>(draw(0, static_cast<std::int64_t>(text.size()))));
   };
   // Waits until the file calls reach `count`, then lets the driver run on a little.
   const auto afterCalls = [&](const std::atomic<std::int64_t>& calls, std::int64_t count) {
@@ -259,8 +247,8 @@ void InterruptionTest::StopOneRun(std::mt19937_64& random, StopRecord& record) {
       ASSERT_TRUE(console.WaitUntilBlocked());
       const std::int64_t readsBefore = calls_.reads.load(std::memory_order_relaxed);
       console.Type("table.txt\r");
-      afterCalls(calls_.reads, readsBefore + draw(1, tableBytes_ / static_cast<std::int64_t>(
-                                                                      kReadAheadBytes)));
+      afterCalls(calls_.reads,
+                 readsBefore + draw(1, tableBytes_ / static_cast<std::int64_t>(kReadAheadBytes)));
       if (record.moment == Moment::kPausedExtraction) {
         console.Press(kKeyPause);
         RunOnFor(drawTime(2000));
@@ -298,7 +286,6 @@ void InterruptionTest::StopOneRun(std::mt19937_64& random, StopRecord& record) {
       break;
   }
 
-  const bool endedBefore = console.DriverOutcome() != HeadlessConsole::Outcome::kRunning;
   const auto stoppedAt = Clock::now();
   if (record.kind == StopKind::kCloseButton) {
     console.Close();
@@ -309,12 +296,16 @@ void InterruptionTest::StopOneRun(std::mt19937_64& random, StopRecord& record) {
   record.latency = Clock::now() - stoppedAt;
   EXPECT_LT(record.latency, kLongestStop);
 
-  // Only a saving that finished before the stop ends the run by itself; every other run ends
-  // by the stop: parked with exitRequest for Ctrl+Break, without it for the close button.
+  // A run ends by the stop: parked with exitRequest after Ctrl+Break, without it after the close
+  // button. Only a saving may finish first, by ExitProgram, with the whole result written.
   const HeadlessConsole::Outcome outcome = console.DriverOutcome();
-  if (!endedBefore) {
-    EXPECT_EQ(outcome, record.kind == StopKind::kCtrlBreak ? HeadlessConsole::Outcome::kExited
-                                                           : HeadlessConsole::Outcome::kStopped);
+  const HeadlessConsole::Outcome byStop = record.kind == StopKind::kCtrlBreak
+                                              ? HeadlessConsole::Outcome::kExited
+                                              : HeadlessConsole::Outcome::kStopped;
+  const bool finishedFirst = outcome != byStop;
+  if (finishedFirst) {
+    EXPECT_EQ(record.moment, Moment::kSaving) << "the run ended by itself";
+    EXPECT_EQ(outcome, HeadlessConsole::Outcome::kExited);
   }
   EXPECT_NE(outcome, HeadlessConsole::Outcome::kThrew);
 
@@ -328,11 +319,16 @@ void InterruptionTest::StopOneRun(std::mt19937_64& random, StopRecord& record) {
   EXPECT_FALSE(DescribeFile(2).has_value());
   EXPECT_EQ(OpenDescriptors(), descriptorsBefore) << "a file was left open";
 
-  if (!std::filesystem::exists(result)) return;
+  if (!std::filesystem::exists(result)) {
+    EXPECT_FALSE(finishedFirst) << "a finished run left no result";
+    return;
+  }
   const std::string written = ReadFile(result);
+  if (finishedFirst) {
+    EXPECT_TRUE(written == expected) << "a finished run left part of the result";
+  }
   const bool wholeLines = written.empty() || written.ends_with("\r\n");
-  EXPECT_TRUE(wholeLines) << "the result ends inside a line, after " << written.size()
-                          << " bytes";
+  EXPECT_TRUE(wholeLines) << "the result ends inside a line, after " << written.size() << " bytes";
   EXPECT_TRUE(expected.starts_with(written))
       << "the " << written.size() << " bytes written are not the start of the result";
   if (record.moment != Moment::kSaving) {

@@ -118,8 +118,13 @@ class LoopbackSoundCard {
     if (open == nullptr || render_ == nullptr) return;
     device_ = open(nullptr);
     if (device_ == nullptr) return;
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                                 ALC_SHORT_SOFT, ALC_FREQUENCY, 44100, 0};
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
+                                 ALC_STEREO_SOFT,
+                                 ALC_FORMAT_TYPE_SOFT,
+                                 ALC_SHORT_SOFT,
+                                 ALC_FREQUENCY,
+                                 44100,
+                                 0};
     context_ = alcCreateContext(device_, attributes);
     if (context_ != nullptr) alcMakeContextCurrent(context_);
   }
