@@ -213,10 +213,8 @@ TEST(XwdImageTest, DecodesAGridOfOtherSizeFromItsCorner) {
   const std::vector<std::string> lines =
       FormatGrid(tools::DecodeGrid(read, 8, 16, 30, 5), 30, false);
   const std::vector<std::string> expected = {
-      "Line: 77 (in main module)     ",
-      "Unprintable error             ",
-      "Continue?                     ",
-      std::string(30, ' '),
+      "Line: 77 (in main module)     ", "Unprintable error             ",
+      "Continue?                     ", std::string(30, ' '),
       "  Yes        No               ",
   };
   ASSERT_EQ(lines.size(), 10u);

@@ -163,8 +163,7 @@ inline std::vector<DecodedCell> DecodeGrid(const RgbImage& image, int left, int 
 
 // Decodes the 640 x 400 area whose top left corner is (left, top); the area must lie inside.
 inline DecodedScreen DecodeScreen(const RgbImage& image, int left, int top) {
-  const std::vector<DecodedCell> cells =
-      DecodeGrid(image, left, top, kScreenColumns, kScreenRows);
+  const std::vector<DecodedCell> cells = DecodeGrid(image, left, top, kScreenColumns, kScreenRows);
   DecodedScreen screen;
   std::copy(cells.begin(), cells.end(), screen.begin());
   return screen;

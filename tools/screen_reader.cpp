@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (left + width > image.width || top + height > image.height) {
-    std::cerr << "screen_reader: a " << width << "x" << height << " area at " << left << ","
-              << top << " does not fit the " << image.width << "x" << image.height << " image\n";
+    std::cerr << "screen_reader: a " << width << "x" << height << " area at " << left << "," << top
+              << " does not fit the " << image.width << "x" << image.height << " image\n";
     return 2;
   }
 
