@@ -131,7 +131,11 @@ void OpenFile(const Text& name, FileMode mode, std::int32_t number) {
   std::string path(name.c_str());  // a zero byte ends the name
   std::replace(path.begin(), path.end(), '\\', '/');
   const bool reading = mode == FileMode::kRead;
-  const int flags = reading ? O_RDONLY | O_CLOEXEC : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  // O_NONBLOCK: opening a FIFO that no program holds at its other end would block for good,
+  // beyond the reach of every stop; with it the FIFO reads as empty, or refuses the writer (68).
+  // Regular files do not notice it.
+  const int flags = reading ? O_RDONLY | O_CLOEXEC | O_NONBLOCK
+                            : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK;
   int fd;
   do {
     fd = TheFileCalls().Open(path.c_str(), flags, 0666);

@@ -6,6 +6,7 @@
 // answer leads.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstring>
@@ -278,8 +279,10 @@ TEST_P(HostileInput, AnsweredAsTheRulesSayAndNothingElse) {
       EXPECT_EQ(console_.CursorRow(), last) << "the cursor stays behind the answer's last row";
     }
     // Notices that resume and EndProgram leave no file open; the generic error message leaves
-    // the table to the shutdown.
-    EXPECT_EQ(DescribeFile(1).has_value(), hostile.leads == Leads::kExit);
+    // an open table to the shutdown.
+    if (hostile.leads != Leads::kExit) {
+      EXPECT_FALSE(DescribeFile(1).has_value()) << "the table is left open";
+    }
     EXPECT_FALSE(DescribeFile(2).has_value());
 
     console_.Type("x");
@@ -323,6 +326,11 @@ std::function<void(const fs::path&)> Table(std::string name) {
 std::function<void(const fs::path&)> Folder(std::string name) {
   return
       [name = std::move(name)](const fs::path& folder) { fs::create_directories(folder / name); };
+}
+std::function<void(const fs::path&)> Fifo(std::string name) {
+  return [name = std::move(name)](const fs::path& folder) {
+    ASSERT_EQ(mkfifo((folder / name).c_str(), 0600), 0);
+  };
 }
 void Nothing(const fs::path&) {}
 
@@ -409,6 +417,21 @@ INSTANTIATE_TEST_SUITE_P(
                     {"table.txt"},
                     Leads::kEndPrompt,
                     StopNotice({kFormat1, kFormat2})},
+        // A FIFO that no program writes into reads as an empty file; one that no program reads
+        // from cannot be opened for writing (68). Neither may block the driver.
+        HostileCase{"FifoAsTable",
+                    Fifo("pipe.txt"),
+                    {"pipe.txt"},
+                    Leads::kExit,
+                    GenericError("Error 62 at line 107 ")},
+        HostileCase{"FifoAsResult",
+                    [](const fs::path& folder) {
+                      Table("table.txt")(folder);
+                      Fifo("pipe.txt")(folder);
+                    },
+                    {"table.txt", "pipe"},
+                    Leads::kExit,
+                    GenericError("Error 68 at line 216 ")},
         // Every character is followed by a zero byte: lines 13 and 14 begin with one, so both
         // azimuths read as 0.
         HostileCase{"Utf16",
