@@ -88,6 +88,8 @@ class LoopbackSoundCard {
     return card;
   }
 
+  bool Ready() const { return context_ != nullptr; }
+
   // What the service loop does for the sound, with the card playing what it is given, until
   // the returned thread is stopped.
   std::jthread Play() {
@@ -129,10 +131,6 @@ class LoopbackSoundCard {
     if (context_ != nullptr) alcMakeContextCurrent(context_);
   }
 
- public:
-  bool Ready() const { return context_ != nullptr; }
-
- private:
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
   LPALCRENDERSAMPLESSOFT render_ = nullptr;
@@ -192,6 +190,7 @@ TEST_F(LongRunTest, ThousandMissingTablesInARowKeepTheProcessSize) {
 }
 
 TEST_F(LongRunTest, SuccessiveConversionsKeepTheProcessSize) {
+  // A full table with the exporters' shortest lines.
   testing::TableOptions options;
   options.layout = testing::TableLayout::kFournec2;
   testing::WriteTable(dir_ / "table.txt", options);
