@@ -67,9 +67,11 @@ e2e_poll() {
 }
 
 # A private X server on a display number it picks itself, so parallel scenarios never collide.
+# -noreset: by default the server resets whenever its last client leaves (a poll's xdotool, an
+# ended program), and a program connecting during the reset fails to open the display.
 e2e_start_xvfb() {
   local number_file=$E2E_WORK/display
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$number_file" \
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$number_file" \
     >"$E2E_WORK/xvfb.log" 2>&1 &
   E2E_XVFB_PID=$!
   e2e_poll test -s "$number_file" || e2e_fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
