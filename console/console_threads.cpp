@@ -20,6 +20,9 @@ void Shutdown(const ServiceWork& work) {
          !flags.timerEnded.load(std::memory_order_acquire)) {
     TheClock().SleepMs(kParkPollMs);
   }
+  // The parked driver will never dispatch an ErrorNumber it left pending, and a pending one
+  // would keep the files from being closed.
+  TheErrorState().pendingError.store(0, std::memory_order_relaxed);
   work.closeFiles();
   work.closeAudio();
   work.endProcess(0);

@@ -10,8 +10,10 @@
 
 #include "support/clock.h"
 #include "support/error_state.h"
+#include "support/file_service.h"
 #include "support/run_flags.h"
 #include "tests/harness/fake_clock.h"
+#include "tests/harness/temp_dir.h"
 
 namespace orvane {
 namespace {
@@ -104,6 +106,26 @@ TEST_F(ConsoleThreadsTest, RequestSetBeforeTheFirstCycleEndsWithoutAnyWork) {
   std::vector<std::string> events;
   RunServiceLoop(RecordingWork(events));
   EXPECT_EQ(events, (std::vector<std::string>{"closeFiles@0", "closeAudio@0", "end0@0"}));
+}
+
+// A stop can park the driver between a failing operation and its check: the ErrorNumber it
+// leaves pending must not keep the shutdown from closing the files.
+TEST_F(ConsoleThreadsTest, ShutdownClosesFilesEvenWithAnErrorLeftPending) {
+  testing::TempDir dir;
+  OpenFile((dir / "open.txt").string(), FileMode::kWrite, 2);
+  ASSERT_TRUE(DescribeFile(2).has_value());
+  RaiseError(62);
+  TheRunFlags().driverParked = true;
+  TheRunFlags().timerEnded = true;
+  TheRunFlags().closeRequest = true;
+  RunServiceLoop(ServiceWork{
+      .feedAudio = [] {},
+      .renderScreen = [] {},
+      .closeFiles = CloseAllFiles,
+      .closeAudio = [] {},
+      .endProcess = [](int) {},
+  });
+  EXPECT_FALSE(DescribeFile(2).has_value());
 }
 
 // The real driver and timer threads: files and audio are closed only once both have stopped.

@@ -32,22 +32,30 @@ done
 expected_text+=("" "")
 expected_colour+=(7 7)
 
-# Compares the last screen read with the expected rows and colours.
+# Compares the last screen read with the expected rows and colours; with "report", the first
+# difference ends the scenario.
 check_screen() {
   local row text
   for row in $(seq 1 25); do
     text=$(printf '%-80s' "${expected_text[row - 1]}")
-    [ "$(e2e_row "$row")" = "$text" ] ||
-      e2e_fail "row $row reads '$(e2e_row "$row")', expected '$text'"
-    [ "$(e2e_attr_row "$row")" = "$(e2e_attributes_for "$text" "${expected_colour[row - 1]}")" ] ||
-      e2e_fail "row $row has the colours $(e2e_attr_row "$row")"
+    if [ "$(e2e_row "$row")" != "$text" ]; then
+      [ "${1:-}" != report ] || e2e_fail "row $row reads '$(e2e_row "$row")', expected '$text'"
+      return 1
+    fi
+    if [ "$(e2e_attr_row "$row")" != "$(e2e_attributes_for "$text" "${expected_colour[row - 1]}")" ]; then
+      [ "${1:-}" != report ] || e2e_fail "row $row has the colours $(e2e_attr_row "$row")"
+      return 1
+    fi
   done
 }
+# A dump taken while the window is being uncovered after its move may still miss cells, so the
+# screen is read again until it matches or the wait runs out.
+screen_matches() { e2e_read_screen && check_screen; }
 
 e2e_wait_row 23 '^ Filler line 17 *$'
 [ "$("$E2E_READER" --size "$E2E_WORK/window.xwd")" = 640x400 ] ||
   e2e_fail "the window dump is $("$E2E_READER" --size "$E2E_WORK/window.xwd"), not 640x400"
-check_screen
+e2e_poll screen_matches || check_screen report
 echo "the screen reads back exactly, with its colours"
 
 title=$(e2e_title)
@@ -65,10 +73,9 @@ stays_640x400() {
   done
 }
 e2e_poll stays_640x400 || e2e_fail "after a resize to 800 x 600 the window is $(e2e_size)"
-e2e_poll e2e_read_screen || e2e_fail "the window could not be read after the resize"
+e2e_poll screen_matches || check_screen report
 [ "$("$E2E_READER" --size "$E2E_WORK/window.xwd")" = 640x400 ] ||
   e2e_fail "after the resize the dump is $("$E2E_READER" --size "$E2E_WORK/window.xwd")"
-check_screen
 echo "a resize to 800 x 600 snaps back to 640 x 400 with the screen intact"
 
 e2e_running || e2e_fail "the demo ended with status $E2E_STATUS"
