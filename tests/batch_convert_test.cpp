@@ -21,6 +21,7 @@
 
 #include "app/conversion_core.h"
 #include "app/value_table.h"
+#include "tests/harness/file_bytes.h"
 #include "tests/harness/expected_result.h"
 #include "tests/harness/ff_table.h"
 #include "tests/harness/temp_dir.h"
@@ -28,6 +29,8 @@
 namespace orvane {
 namespace {
 
+using testing::ReadFile;
+using testing::WriteFile;
 namespace fs = std::filesystem;
 using testing::DataFileLine;
 using testing::ExpectedResultBytes;
@@ -129,18 +132,6 @@ TEST(ReadValueTable, StoresEachFieldInTheSlotOfItsDirectionAndStopsAfterTheLastD
 
 // ---------------------------------------------------------------------------------------------
 // The program, in-process.
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
 
 std::vector<std::string> FolderEntries(const fs::path& folder) {
   std::vector<std::string> names;

@@ -14,15 +14,24 @@
 #include "app/conversion_driver.h"
 #include "support/error_trap.h"
 #include "support/file_service.h"
+#include "tests/harness/file_bytes.h"
 #include "tests/harness/expected_result.h"
 #include "tests/harness/ff_table.h"
 #include "tests/harness/headless_console.h"
+#include "tests/harness/program_texts.h"
 #include "tests/harness/screen_text.h"
 #include "tests/harness/temp_dir.h"
 
 namespace orvane {
 namespace {
 
+using testing::ReadFile;
+using testing::kInputPrompt;
+using testing::kPressToContinue;
+using testing::kPleaseClose;
+using testing::kNotFound;
+using testing::kFormat1;
+using testing::kFormat2;
 using testing::ExpectedResultBytes;
 using testing::HeadlessConsole;
 using testing::Padded;
@@ -35,15 +44,6 @@ const testing::ResetStep kResetDriverState{[] {
   TheTrapState().Reset();
 }};
 
-constexpr char kInputPrompt[] = " Enter FFTab's file name  _ _ _ .txt? ";
-constexpr char kPressToContinue[] = " Press any key to continue!";
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
 
 class ConversionDriverTest : public ::testing::Test {
  protected:
@@ -265,11 +265,7 @@ TableOptions TwoDegreeSteps() {
   return options;
 }
 
-constexpr char kNotFound[] = " The FF Table file has not been found!";
 constexpr char kSpecial[] = " No special characters like  .  :  /  allowed in file name!";
-constexpr char kPleaseClose[] = " Please close the program window ...";
-constexpr char kFormat1[] = " The FF Table file is not in accordance with the right format";
-constexpr char kFormat2[] = " (number of lines and/or content of lines).";
 constexpr char kOutputPromptRow[] = " Enter file name for Output? ";
 
 std::vector<ExpectedRow> GenericRows(int row, const char* line) {

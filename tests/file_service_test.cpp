@@ -27,23 +27,16 @@
 
 #include "support/error_state.h"
 #include "support/posix_file.h"
+#include "tests/harness/file_bytes.h"
 #include "tests/harness/temp_dir.h"
 
 namespace orvane {
 namespace {
 
+using testing::ReadFile;
+using testing::WriteFile;
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadBytes(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::uint32_t Pending() {
   return TheErrorState().pendingError.load();
@@ -189,7 +182,7 @@ class LineRulesTest : public FileServiceTest,
 
 TEST_P(LineRulesTest, ReadsTheLinesOfTheBytes) {
   const auto& [lineCase, pieceSize] = GetParam();
-  WriteBytes(dir_ / "table.txt", lineCase.bytes);
+  WriteFile(dir_ / "table.txt", lineCase.bytes);
   if (pieceSize != 0) {
     scripted_.pieceSize = pieceSize;
     SetFileCalls(&scripted_);
@@ -214,7 +207,7 @@ TEST_F(FileServiceTest, LineEndSplitAcrossReadAheadBuffers) {
     for (const char* lineEnd : {"\r\n", "\n\r"}) {
       SCOPED_TRACE(::testing::Message() << "length " << length << " end " << int(lineEnd[0]));
       const std::string first(length, 'x');
-      WriteBytes(dir_ / "long.txt", first + lineEnd + "next" + lineEnd);
+      WriteFile(dir_ / "long.txt", first + lineEnd + "next" + lineEnd);
       OpenFile(PathOf("long.txt"), FileMode::kRead, 1);
       ASSERT_EQ(TakeError(), 0u);
       EXPECT_EQ(ReadToEnd(), (std::vector<Text>{first, "next"}));
@@ -228,7 +221,7 @@ TEST_F(FileServiceTest, LineLongerThanTheReadAheadBuffer) {
   for (std::size_t i = 0; i < 3 * kReadAheadBytes + 17; ++i) {
     longLine.push_back(static_cast<char>('0' + i % 10));
   }
-  WriteBytes(dir_ / "long.txt", longLine + "\nshort\r\n" + longLine);
+  WriteFile(dir_ / "long.txt", longLine + "\nshort\r\n" + longLine);
   OpenFile(PathOf("long.txt"), FileMode::kRead, 1);
   ASSERT_EQ(TakeError(), 0u);
   EXPECT_EQ(ReadToEnd(), (std::vector<Text>{longLine, "short", longLine}));
@@ -236,7 +229,7 @@ TEST_F(FileServiceTest, LineLongerThanTheReadAheadBuffer) {
 
 TEST_F(FileServiceTest, ReadingAFileThatGrowsAfterItsEnd) {
   // Running out of bytes is not the end for good, unlike byte 26.
-  WriteBytes(dir_ / "grow.txt", "a\r\n");
+  WriteFile(dir_ / "grow.txt", "a\r\n");
   OpenFile(PathOf("grow.txt"), FileMode::kRead, 1);
   EXPECT_EQ(ReadToEnd(), std::vector<Text>{"a"});
   std::ofstream(dir_ / "grow.txt", std::ios::binary | std::ios::app) << "b\r\n\x1a"
@@ -254,7 +247,7 @@ TEST_F(FileServiceTest, ReadFailureInsideALineDropsTheGatheredBytes) {
   };
   for (Case failure : {Case{EIO, 75}, Case{EINVAL, 75}, Case{EACCES, 70}, Case{EPERM, 70}}) {
     SCOPED_TRACE(failure.error);
-    WriteBytes(dir_ / "t.txt", "abc\ndef\n");
+    WriteFile(dir_ / "t.txt", "abc\ndef\n");
     scripted_.pieceSize = 1;
     scripted_.failOffset = 5;  // the "e" of the second line
     scripted_.readError = failure.error;
@@ -275,7 +268,7 @@ TEST_F(FileServiceTest, ReadFailureInsideALineDropsTheGatheredBytes) {
 }
 
 TEST_F(FileServiceTest, ReadFailureAfterALineEndStillDeliversTheLine) {
-  WriteBytes(dir_ / "t.txt", "abc\r\ndef");
+  WriteFile(dir_ / "t.txt", "abc\r\ndef");
   scripted_.pieceSize = 1;
   scripted_.failOffset = 4;  // the LF that would complete the line end
   scripted_.readError = EIO;
@@ -292,7 +285,7 @@ TEST_F(FileServiceTest, ReadFailureAfterALineEndStillDeliversTheLine) {
 
 TEST_F(FileServiceTest, FailureOfTheOpeningReadLeavesTheNumberBound) {
   for (auto [error, expected] : {std::pair{EIO, 75u}, std::pair{EACCES, 70u}}) {
-    WriteBytes(dir_ / "t.txt", "abc\r\n");
+    WriteFile(dir_ / "t.txt", "abc\r\n");
     scripted_.failOffset = 0;
     scripted_.readError = error;
     scripted_.readFailures = 1;
@@ -308,7 +301,7 @@ TEST_F(FileServiceTest, FailureOfTheOpeningReadLeavesTheNumberBound) {
 }
 
 TEST_F(FileServiceTest, InterruptedCallsAreRetried) {
-  WriteBytes(dir_ / "t.txt", "abc\r\ndef\r\n");
+  WriteFile(dir_ / "t.txt", "abc\r\ndef\r\n");
   scripted_.pieceSize = 2;
   scripted_.failOffset = 4;
   scripted_.readError = EINTR;
@@ -325,7 +318,7 @@ TEST_F(FileServiceTest, InterruptedCallsAreRetried) {
   OpenFile(PathOf("out.txt"), FileMode::kWrite, 2);
   WriteLine(2, "x");
   EXPECT_EQ(TakeError(), 0u);
-  EXPECT_EQ(ReadBytes(dir_ / "out.txt"), "x\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "out.txt"), "x\r\n");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -343,13 +336,13 @@ TEST_F(FileServiceTest, EveryLineIsWithTheSystemWhenWriteLineReturns) {
   for (const auto& [line, onDisk] : steps) {
     WriteLine(2, line);
     EXPECT_EQ(TakeError(), 0u);
-    EXPECT_EQ(ReadBytes(dir_ / "out.txt"), onDisk) << "before the file is closed";
+    EXPECT_EQ(ReadFile(dir_ / "out.txt"), onDisk) << "before the file is closed";
     EXPECT_EQ(DescribeFile(2)->position, onDisk.size());
   }
 }
 
 TEST_F(FileServiceTest, OpeningForWritingEmptiesOrCreates) {
-  WriteBytes(dir_ / "old.txt", std::string(100, 'q'));
+  WriteFile(dir_ / "old.txt", std::string(100, 'q'));
   OpenFile(PathOf("old.txt"), FileMode::kWrite, 2);
   EXPECT_EQ(TakeError(), 0u);
   EXPECT_EQ(fs::file_size(dir_ / "old.txt"), 0u);
@@ -384,7 +377,7 @@ TEST_F(FileServiceTest, WriteFailuresOfTheSystem) {
   }
   std::string expected;
   for (int i = 0; i < 5; ++i) expected += "kept\r\n";
-  EXPECT_EQ(ReadBytes(dir_ / "out.txt"), expected) << "a refused write leaves nothing";
+  EXPECT_EQ(ReadFile(dir_ / "out.txt"), expected) << "a refused write leaves nothing";
 }
 
 TEST_F(FileServiceTest, FullDeviceGives75) {
@@ -430,7 +423,7 @@ TEST_F(FileServiceTest, FileSizeLimitGives75AndKeepsWhatWasWritten) {
     WriteLine(2, "x");
     EXPECT_EQ(TakeError(), 75u) << "a refused write";
   }
-  EXPECT_EQ(ReadBytes(dir_ / "out.txt"), "abcdefghij\r\nABCDEFGHIJ");
+  EXPECT_EQ(ReadFile(dir_ / "out.txt"), "abcdefghij\r\nABCDEFGHIJ");
   EXPECT_EQ(DescribeFile(2)->position, 22u);
 }
 
@@ -438,7 +431,7 @@ TEST_F(FileServiceTest, FileSizeLimitGives75AndKeepsWhatWasWritten) {
 // Opening: names and the ErrorNumbers of failed opens.
 
 TEST_F(FileServiceTest, OpenFailuresOfTheFileSystem) {
-  WriteBytes(dir_ / "plain.txt", "x");
+  WriteFile(dir_ / "plain.txt", "x");
   fs::create_directory(dir_ / "folder");
   struct Case {
     std::string name;
@@ -504,7 +497,7 @@ TEST_F(FileServiceTest, NameRules) {
   OpenFile(PathOf("sub") + "\\back.txt", FileMode::kWrite, 2);
   WriteLine(2, "1");
   EXPECT_EQ(TakeError(), 0u);
-  EXPECT_EQ(ReadBytes(dir_ / "sub" / "back.txt"), "1\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "sub" / "back.txt"), "1\r\n");
   CloseFile(2);
   // A zero byte ends the name.
   OpenFile(PathOf("cut.txt") + "\0.more"s, FileMode::kWrite, 2);
@@ -523,7 +516,7 @@ TEST_F(FileServiceTest, NameRules) {
 // Numbers.
 
 TEST_F(FileServiceTest, NumberRules) {
-  WriteBytes(dir_ / "in.txt", "first\r\n");
+  WriteFile(dir_ / "in.txt", "first\r\n");
   OpenFile(PathOf("in.txt"), FileMode::kRead, 1);
   OpenFile(PathOf("out.txt"), FileMode::kWrite, 2);
   ASSERT_EQ(TakeError(), 0u);
@@ -557,8 +550,8 @@ TEST_F(FileServiceTest, NumberRules) {
   }
   EXPECT_EQ(target, "unchanged");
   EXPECT_FALSE(fs::exists(dir_ / "other.txt"));
-  EXPECT_EQ(ReadBytes(dir_ / "in.txt"), "first\r\n");
-  EXPECT_EQ(ReadBytes(dir_ / "out.txt"), "");
+  EXPECT_EQ(ReadFile(dir_ / "in.txt"), "first\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "out.txt"), "");
   // The bound file was left untouched by the refused open.
   EXPECT_EQ(ReadToEnd(), std::vector<Text>{"first"});
 }
@@ -570,11 +563,11 @@ TEST_F(FileServiceTest, LargeNumbersCostNoMoreThanSmallOnes) {
   EXPECT_EQ(TakeError(), 0u);
   CloseFile(big);
   EXPECT_FALSE(DescribeFile(big).has_value());
-  EXPECT_EQ(ReadBytes(dir_ / "big.txt"), "v\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "big.txt"), "v\r\n");
 }
 
 TEST_F(FileServiceTest, NothingHappensWhileAnErrorIsPending) {
-  WriteBytes(dir_ / "in.txt", "first\r\nsecond\r\n");
+  WriteFile(dir_ / "in.txt", "first\r\nsecond\r\n");
   OpenFile(PathOf("in.txt"), FileMode::kRead, 1);
   OpenFile(PathOf("out.txt"), FileMode::kWrite, 2);
   ASSERT_EQ(TakeError(), 0u);
@@ -595,7 +588,7 @@ TEST_F(FileServiceTest, NothingHappensWhileAnErrorIsPending) {
   EXPECT_EQ(target, "unchanged");
   EXPECT_FALSE(fs::exists(dir_ / "new.txt"));
   EXPECT_FALSE(DescribeFile(4).has_value());
-  EXPECT_EQ(ReadBytes(dir_ / "out.txt"), "");
+  EXPECT_EQ(ReadFile(dir_ / "out.txt"), "");
   ASSERT_TRUE(DescribeFile(2).has_value());
   EXPECT_EQ(ReadToEnd(), (std::vector<Text>{"first", "second"}));
 }
@@ -617,8 +610,8 @@ TEST_F(FileServiceTest, CloseAllFilesFromTheShutdownThread) {
   EXPECT_EQ(TakeError(), 0u);
   EXPECT_FALSE(DescribeFile(1).has_value());
   EXPECT_FALSE(DescribeFile(5).has_value());
-  EXPECT_EQ(ReadBytes(dir_ / "a.txt"), "a\r\n");
-  EXPECT_EQ(ReadBytes(dir_ / "b.txt"), "b\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "a.txt"), "a\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "b.txt"), "b\r\n");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -644,9 +637,9 @@ int RunUnprivileged(const std::function<int()>& check) {
 }
 
 TEST_F(FileServiceTest, PermissionRefusedGives70) {
-  WriteBytes(dir_ / "readonly.txt", "keep\r\n");
+  WriteFile(dir_ / "readonly.txt", "keep\r\n");
   fs::permissions(dir_ / "readonly.txt", fs::perms(0444));
-  WriteBytes(dir_ / "secret.txt", "x\r\n");
+  WriteFile(dir_ / "secret.txt", "x\r\n");
   fs::permissions(dir_ / "secret.txt", fs::perms(0));
   struct Case {
     const char* name;
@@ -670,7 +663,7 @@ TEST_F(FileServiceTest, PermissionRefusedGives70) {
     if (result == kCannotProduce) GTEST_SKIP() << "permission checks cannot be made to fail";
     EXPECT_EQ(result, 70) << "70 with the number left free";
   }
-  EXPECT_EQ(ReadBytes(dir_ / "readonly.txt"), "keep\r\n");
+  EXPECT_EQ(ReadFile(dir_ / "readonly.txt"), "keep\r\n");
 }
 
 }  // namespace

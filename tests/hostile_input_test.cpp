@@ -22,15 +22,27 @@
 #include "app/conversion_driver.h"
 #include "support/error_trap.h"
 #include "support/file_service.h"
+#include "tests/harness/file_bytes.h"
 #include "tests/harness/expected_result.h"
 #include "tests/harness/ff_table.h"
 #include "tests/harness/headless_console.h"
+#include "tests/harness/program_texts.h"
 #include "tests/harness/screen_text.h"
 #include "tests/harness/temp_dir.h"
 
 namespace orvane {
 namespace {
 
+using testing::ReadFile;
+using testing::kInputPrompt;
+using testing::kPressToContinue;
+using testing::kPleaseClose;
+using testing::kNotFound;
+using testing::kResolution;
+using testing::kFormat1;
+using testing::kFormat2;
+using testing::kRefusedName;
+using testing::WriteFile;
 namespace fs = std::filesystem;
 using testing::HeadlessConsole;
 using testing::Padded;
@@ -41,28 +53,7 @@ const testing::ResetStep kResetDriverState{[] {
   TheTrapState().Reset();
 }};
 
-constexpr char kInputPrompt[] = " Enter FFTab's file name  _ _ _ .txt? ";
-constexpr char kPressToContinue[] = " Press any key to continue!";
-constexpr char kPleaseClose[] = " Please close the program window ...";
-constexpr char kNotFound[] = " The FF Table file has not been found!";
-constexpr char kResolution[] = " The FF Table must be of 1 deg. resolution but is not!";
-constexpr char kFormat1[] = " The FF Table file is not in accordance with the right format";
-constexpr char kFormat2[] = " (number of lines and/or content of lines).";
-constexpr char kRefusedName[] = " No  <  >  ?  *  \"  <ESC>  in the file name!";
 constexpr std::size_t kTenMegabytes = 10 * 1024 * 1024;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  ASSERT_TRUE(out.good()) << path;
-}
 
 int OpenDescriptors() {
   int count = 0;

@@ -29,6 +29,7 @@
 #include "support/error_trap.h"
 #include "support/file_service.h"
 #include "support/posix_file.h"
+#include "tests/harness/file_bytes.h"
 #include "tests/harness/expected_result.h"
 #include "tests/harness/ff_table.h"
 #include "tests/harness/headless_console.h"
@@ -37,6 +38,7 @@
 namespace orvane {
 namespace {
 
+using testing::ReadFile;
 using testing::HeadlessConsole;
 using Clock = std::chrono::steady_clock;
 
@@ -108,13 +110,6 @@ int OpenDescriptors() {
     ++count;
   }
   return count;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 // Real-time polling with a deadline, for the test thread.

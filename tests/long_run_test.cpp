@@ -22,6 +22,7 @@
 #include "console/sound.h"
 #include "support/error_trap.h"
 #include "support/file_service.h"
+#include "tests/harness/file_bytes.h"
 #include "tests/harness/expected_result.h"
 #include "tests/harness/ff_table.h"
 #include "tests/harness/headless_console.h"
@@ -39,6 +40,7 @@
 namespace orvane {
 namespace {
 
+using testing::ReadFile;
 using testing::HeadlessConsole;
 using testing::Padded;
 
@@ -68,13 +70,6 @@ long ResidentKb() {
     if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
   }
   return -1;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
 }
 
 // A sound card that plays as fast as it is fed. Every notice beeps, and with the fake clock the

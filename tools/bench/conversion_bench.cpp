@@ -93,7 +93,7 @@ void BM_PlainWritevLoop(benchmark::State& state) {
   for (auto _ : state) {
     const int fd = ::open(result.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     for (std::int32_t i = ValueTable::kFirstValue; i <= ValueTable::kLastValue; ++i) {
-      const std::string_view value = const_cast<ValueTable&>(values).Slot(i)->View();
+      const std::string_view value = values.Slot(i)->View();
       iovec pieces[2] = {{const_cast<char*>(value.data()), value.size()}, {lineEnd, 2}};
       if (::writev(fd, pieces, 2) < 0) state.SkipWithError("writev failed");
     }
