@@ -4,6 +4,7 @@
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 "$source_dir/scripts/setup.sh"
-cmake --preset default -S "$source_dir" >/dev/null
-cmake --build "$source_dir/build/default" --target orvane -j"$(nproc)"
-exec "$source_dir/build/default/app/orvane" "$@"
+build_dir=$source_dir/build/run
+cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build_dir" -j"$(nproc)"
+exec "$build_dir/app/orvane" "$@"

@@ -1,15 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Orvane needs to build, run and test, when any is missing.
-# Works as root or through sudo on a fresh Debian 12 machine.
+# Installs the Debian packages Orvane needs, when any is missing. Works as root or through sudo on
+# a fresh Debian 12 machine.
+#
+#   scripts/setup.sh        what building and running the two programs needs
+#   scripts/setup.sh test   that, and what the test suite and the benchmarks add
 set -euo pipefail
 
-packages=(
+run_packages=(
   build-essential cmake pkg-config
   freeglut3-dev libglew-dev libgl-dev libx11-dev libopenal-dev libopenal1
+)
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xdotool x11-apps x11-utils xauth console-data
+  xvfb xdotool x11-apps x11-utils xauth wmctrl openbox i3-wm
+  pulseaudio pulseaudio-utils
+  nec2c desktop-file-utils console-data
   clang libclang-rt-14-dev time
 )
+
+case "${1:-run}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -5,7 +5,7 @@
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 cd "$source_dir"
-"$source_dir/scripts/setup.sh"
+"$source_dir/scripts/setup.sh" test
 
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
