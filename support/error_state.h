@@ -34,11 +34,21 @@ struct CriticalBox {
   std::string caption;
 };
 
+// Whether RaiseError ends the run for this code; allocates nothing.
+bool IsCriticalCode(std::int32_t code);
+
 // The box shown for a critical code (11, 256, 257, 502 to 518), or nothing for other codes.
 std::optional<CriticalBox> CriticalBoxFor(std::int32_t code);
 
-// Critical codes show their box and end the process with status 0. Otherwise the first
+// Critical codes go to the critical-error handler and never return. Otherwise the first
 // ErrorNumber of a step wins; 0 and negative codes become 5.
 void RaiseError(std::int32_t code);
+
+// What a critical code does. The default shows the code's box and ends the process with status
+// 0, as the window program must. A program that has to report the failure instead (the batch
+// converter refusing one table and going on with the next) installs a handler that throws; a
+// handler never returns. nullptr restores the default.
+using CriticalErrorHandler = void (*)(std::int32_t code);
+void SetCriticalErrorHandler(CriticalErrorHandler handler);
 
 }  // namespace orvane

@@ -26,6 +26,12 @@ enum class FileMode { kRead, kWrite };
 // Bytes read from the system at once while reading lines. Lines may be longer.
 inline constexpr std::size_t kReadAheadBytes = 64 * 1024;
 
+// The longest line ReadLine gathers. No real table comes near it (a data line is under 100
+// characters); a file that never ends a line (a device of zeros, a huge sparse file) reaches it
+// within milliseconds instead of taking the machine's memory. Reaching it is running out of
+// memory for the line's text: the critical error 502 (see support/out_of_memory.h).
+inline constexpr std::size_t kLongestLineBytes = 16 * 1024 * 1024;
+
 // "/" and "\" both separate folders; a zero byte ends the name. Writing creates the file or
 // empties it. A folder is refused in both modes. Reading looks at the first byte at once: a
 // byte 26 there makes the file read as empty.
