@@ -14,7 +14,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils xauth wmctrl openbox i3-wm
   pulseaudio pulseaudio-utils
-  nec2c desktop-file-utils console-data
+  nec2c desktop-file-utils libxml2-utils man-db console-data
   clang libclang-rt-14-dev time
 )
 

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# What 'cmake --install' puts on a machine, staged under a temporary DESTDIR with the prefix
+# /usr as a package would: both programs, the desktop entry (valid, with an icon and a program
+# that are installed), the icon (well-formed SVG) and a manual page in section 1 for each page in
+# app/, each rendering without a warning and with a NAME line that whatis can read.
+set -euo pipefail
+: "${ORVANE_BUILD:?the build folder}"
+source_dir=${ORVANE_SOURCE:-$(cd "$(dirname "$0")/../.." && pwd)}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "install: $*" >&2
+  failures=$((failures + 1))
+}
+
+DESTDIR=$work/stage cmake --install "$ORVANE_BUILD" --prefix /usr >"$work/install.log"
+root=$work/stage/usr
+
+for program in orvane orvane-convert; do
+  [ -f "$root/bin/$program" ] && [ -x "$root/bin/$program" ] ||
+    fail "bin/$program is not installed as an executable"
+done
+"$root/bin/orvane-convert" --help >/dev/null || fail "the installed orvane-convert does not run"
+
+entry=$root/share/applications/orvane.desktop
+if [ -f "$entry" ]; then
+  desktop-file-validate "$entry" >"$work/validate.log" 2>&1 ||
+    fail "desktop-file-validate: $(cat "$work/validate.log")"
+  icon=$(sed -n 's/^Icon=//p' "$entry")
+  [ -f "$root/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
+    fail "the desktop entry's icon '$icon' is not installed as a scalable hicolor icon"
+  exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
+  [ -x "$root/bin/$exec_program" ] || fail "the desktop entry runs '$exec_program', not installed"
+else
+  fail "the desktop entry is not installed"
+fi
+
+for svg in "$root"/share/icons/hicolor/scalable/apps/*.svg; do
+  [ -f "$svg" ] || { fail "no scalable icon is installed"; continue; }
+  xmllint --noout "$svg" 2>"$work/xmllint.log" || fail "${svg##*/}: $(cat "$work/xmllint.log")"
+  grep -q '<svg[^>]*viewBox=' "$svg" || fail "${svg##*/} has no viewBox to scale by"
+done
+
+[ -f "$source_dir/app/orvane.1" ] || fail "app/orvane.1 is missing from the source"
+for page in "$source_dir"/app/*.1; do
+  name=${page##*/}
+  installed=$root/share/man/man1/$name
+  if ! [ -f "$installed" ]; then
+    fail "the manual page $name is not installed in man1"
+    continue
+  fi
+  # -ww: every groff warning; man's own checks as well.
+  groff -man -ww -z "$installed" 2>"$work/groff.log" || fail "$name: groff failed"
+  [ ! -s "$work/groff.log" ] || fail "$name: groff warns: $(cat "$work/groff.log")"
+  LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$installed" >"$work/page.txt" 2>"$work/man.log" ||
+    fail "$name: man -l failed"
+  [ ! -s "$work/man.log" ] || fail "$name: man warns: $(cat "$work/man.log")"
+  grep -q '^NAME' "$work/page.txt" || fail "$name renders no NAME section"
+  lexgrog "$installed" >/dev/null 2>&1 || fail "$name: whatis cannot read its NAME line"
+  [ "$(sed -n '1s/^\.TH [^ ]* \([^ ]*\).*/\1/p' "$installed")" = 1 ] ||
+    fail "$name is not in section 1"
+done
+
+if [ "$failures" -ne 0 ]; then
+  echo "install: 0 passed, 1 failed"
+  exit 1
+fi
+echo "install: 1 passed, 0 failed"
