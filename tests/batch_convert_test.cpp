@@ -21,9 +21,9 @@
 
 #include "app/conversion_core.h"
 #include "app/value_table.h"
-#include "tests/harness/file_bytes.h"
 #include "tests/harness/expected_result.h"
 #include "tests/harness/ff_table.h"
+#include "tests/harness/file_bytes.h"
 #include "tests/harness/temp_dir.h"
 
 namespace orvane {
@@ -40,11 +40,16 @@ using testing::TableLayout;
 using testing::TableLines;
 using testing::TableOptions;
 
-constexpr char kNotFound[] = " The FF Table file has not been found!";
-constexpr char kNotOneDegree[] = " The FF Table must be of 1 deg. resolution but is not!";
+constexpr char kNotFound[] = "cannot open the table: No such file or directory";
+constexpr char kNotOneDegree[] = "the FF Table must be of 1 deg. resolution but is not";
 constexpr char kWrongFormat[] =
-    " The FF Table file is not in accordance with the right format (number of lines and/or "
-    "content of lines).";
+    "the FF Table file is not in accordance with the right format (number of lines and/or "
+    "content of lines)";
+
+// The line orvane-convert writes to standard error for a failing table.
+std::string Message(const std::string& table, const std::string& text) {
+  return "orvane-convert: " + table + ": " + text + "\n";
+}
 
 // ---------------------------------------------------------------------------------------------
 // The shared reader, fed from memory.
@@ -281,8 +286,7 @@ TEST_F(BatchConvertTest, EachFailingTableIsReportedWithItsStatusAndLeavesTheResu
   } cases[] = {
       {"missing", PathOf("missing.txt"), kTableNotRead, kNotFound},
       {"missing folder", PathOf("nowhere/table.txt"), kTableNotRead, kNotFound},
-      {"a folder", PathOf("folder.txt"), kTableNotRead,
-       " The FF Table file cannot be read: Permission denied."},
+      {"a folder", PathOf("folder.txt"), kTableNotRead, "is a folder, not a table"},
       {"2-degree steps", Table("steps.txt", twoDegrees), kTableNotOneDegree, kNotOneDegree},
       {"12 lines", Table("twelve.txt", twelveLines), kTableWrongFormat, kWrongFormat},
       {"1000 lines", Table("short.txt", short1000), kTableWrongFormat, kWrongFormat},
@@ -293,8 +297,26 @@ TEST_F(BatchConvertTest, EachFailingTableIsReportedWithItsStatusAndLeavesTheResu
     WriteFile(result, "keep\r\n");
     const Outcome outcome = Convert({"--mark=dot", c.table, result});
     EXPECT_EQ(outcome.status, c.status) << c.what;
-    EXPECT_EQ(outcome.err, c.table + ":" + c.message + "\n") << c.what;
+    EXPECT_EQ(outcome.err, Message(c.table, c.message)) << c.what;
     EXPECT_EQ(ReadFile(result), "keep\r\n") << c.what;
+  }
+}
+
+TEST_F(BatchConvertTest, OptionsFollowGnuConventions) {
+  const std::string table = Table("table.txt");
+  const std::string result = PathOf("result.txt");
+  const std::string expected = ExpectedResultBytes(TableLines({}), ',');
+  const std::vector<std::string> spellings[] = {
+      {"--mark", "comma", table, result}, {"--mark=comma", table, result},
+      {"-mcomma", table, result},         {"-m", "comma", table, result},
+      {"--mar=comma", table, result},     {"--m", "comma", table, result},
+      {table, result, "-m", "comma"},     {"-j1", "--mark", "comma", "--", table, result},
+  };
+  for (const auto& args : spellings) {
+    std::filesystem::remove(result);
+    const Outcome outcome = Convert(args);
+    EXPECT_EQ(outcome.status, kAllConverted) << args[0] << " " << outcome.err;
+    EXPECT_EQ(ReadFile(result), expected) << args[0];
   }
 }
 
@@ -307,12 +329,21 @@ TEST_F(BatchConvertTest, WrongUsageConvertsNothing) {
   } cases[] = {
       {{table, result}, "--mark dot or --mark comma is required"},
       {{"--mark", "point", table, result}, "the mark is dot or comma, not 'point'"},
-      {{table, result, "--mark"}, "--mark needs a value"},
-      {{"--mark", "dot", "--verbose", table, result}, "unknown option '--verbose'"},
+      {{table, result, "--mark"}, "option '--mark' needs a value"},
+      {{table, result, "--ma"}, "option '--mark' needs a value"},
+      {{table, result, "-m"}, "option '-m' needs a value"},
+      {{"--mark", "dot", "--verbose", table, result}, "unrecognized option '--verbose'"},
+      {{"--mark", "dot", "-x", table, result}, "invalid option '-x'"},
+      {{"--mark", "dot", "--version=2", table, result}, "option '--version' takes no value"},
+      {{"--mark", "dot", "--jobs", "0", table, result}, "--jobs takes a whole number"},
+      {{"--mark", "dot", "-j2x", table, result}, "--jobs takes a whole number"},
       {{"--mark", "dot", table}, "give a TABLE and its RESULT"},
       {{"--mark", "dot", table, table, result}, "give a TABLE and its RESULT"},
+      {{"--mark", "dot", "--", "-m", table, result}, "give a TABLE and its RESULT"},
       {{"--mark", "dot", "--out-dir", PathOf("")}, "no table given"},
       {{"--mark", "dot", "--out-dir=", table}, "--out-dir needs a folder"},
+      {{"--mark", "dot", "-o", PathOf(""), "-", table, "-"},
+       "standard input ('-') can be read only once"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = Convert(c.args);
@@ -328,12 +359,22 @@ TEST_F(BatchConvertTest, HelpAndVersionGoToStandardOutput) {
   const Outcome help = Convert({"--mark", "nonsense", "--help"});
   EXPECT_EQ(help.status, kAllConverted);
   EXPECT_EQ(help.err, "");
-  for (const char* part : {"--out-dir DIR TABLE...", "replaced\natomically", "6  a result"}) {
+  for (const char* part : {"--out-dir=DIR", "replaced\natomically", "6  a result"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
   const Outcome version = Convert({"-V"});
   EXPECT_EQ(version.status, kAllConverted);
   EXPECT_TRUE(version.out.starts_with("orvane-convert (Orvane) ")) << version.out;
+}
+
+TEST_F(BatchConvertTest, HelpThatCannotBeWrittenIsAFailure) {
+  for (const char* option : {"--help", "--version"}) {
+    std::ostream nowhere(nullptr);  // every write fails
+    std::ostringstream err;
+    const std::string_view args[] = {option};
+    EXPECT_EQ(RunBatchConvert(args, nowhere, err), kMixedFailures) << option;
+    EXPECT_TRUE(err.str().starts_with("orvane-convert: write error")) << err.str();
+  }
 }
 
 TEST_F(BatchConvertTest, OneBadTableAmongSeveralDoesNotStopTheOthers) {
@@ -347,7 +388,7 @@ TEST_F(BatchConvertTest, OneBadTableAmongSeveralDoesNotStopTheOthers) {
   const Outcome outcome =
       Convert({"--mark", "comma", "--out-dir", PathOf("out"), first, bad, last});
   EXPECT_EQ(outcome.status, kTableNotOneDegree);
-  EXPECT_EQ(outcome.err, bad + ":" + kNotOneDegree + "\n");
+  EXPECT_EQ(outcome.err, Message(bad, kNotOneDegree));
   EXPECT_EQ(FolderEntries(dir_ / "out"), (std::vector<std::string>{"first.txt", "last.txt"}));
   const std::string expected = ExpectedResultBytes(TableLines({}), ',');
   EXPECT_EQ(ReadFile(dir_ / "out/first.txt"), expected);
@@ -357,8 +398,7 @@ TEST_F(BatchConvertTest, OneBadTableAmongSeveralDoesNotStopTheOthers) {
   const Outcome mixed =
       Convert({"--mark", "comma", "--out-dir", PathOf("out"), PathOf("gone.txt"), bad, last});
   EXPECT_EQ(mixed.status, kMixedFailures);
-  EXPECT_EQ(mixed.err,
-            PathOf("gone.txt") + ":" + kNotFound + "\n" + bad + ":" + kNotOneDegree + "\n");
+  EXPECT_EQ(mixed.err, Message(PathOf("gone.txt"), kNotFound) + Message(bad, kNotOneDegree));
 }
 
 TEST_F(BatchConvertTest, NoResultReplacesATableOrAnotherResultOfTheRun) {
@@ -374,8 +414,9 @@ TEST_F(BatchConvertTest, NoResultReplacesATableOrAnotherResultOfTheRun) {
   for (const std::string& result : {table, PathOf("link.txt"), PathOf("./dipole.txt")}) {
     const Outcome outcome = Convert({"--mark", "comma", table, result});
     EXPECT_EQ(outcome.status, kResultNotWritten) << result;
-    EXPECT_EQ(outcome.err, table + ": The result file " + result +
-                               " would replace an FF Table file given; it was not written.\n");
+    EXPECT_EQ(outcome.err, Message(table, "the result file " + result +
+                                              " would replace an FF Table file given; it was not "
+                                              "written"));
   }
   EXPECT_EQ(ReadFile(table), original);
 
@@ -383,11 +424,12 @@ TEST_F(BatchConvertTest, NoResultReplacesATableOrAnotherResultOfTheRun) {
   const Outcome outcome =
       Convert({"--mark", "comma", "--out-dir", dir_.path().string(), table, inA, inB});
   EXPECT_EQ(outcome.status, kResultNotWritten);
-  EXPECT_EQ(outcome.err, table + ": The result file " + PathOf("dipole.txt") +
-                             " would replace an FF Table file given; it was not written.\n" + inB +
-                             ": The result file " + PathOf("yagi.txt") +
-                             " has already been written in this run from another FF Table; it "
-                             "was not written again.\n");
+  EXPECT_EQ(outcome.err, Message(table, "the result file " + PathOf("dipole.txt") +
+                                            " would replace an FF Table file given; it was not "
+                                            "written") +
+                             Message(inB, "the result file " + PathOf("yagi.txt") +
+                                              " has already been written in this run from "
+                                              "another FF Table; it was not written again"));
   EXPECT_EQ(ReadFile(table), original);
   EXPECT_EQ(ReadFile(dir_ / "yagi.txt"), ExpectedResultBytes(TableLines({}), ','));
 }
@@ -413,9 +455,9 @@ TEST_F(ResultFolderTest, AFullDiskLeavesNoTemporaryFileAndTheOldResult) {
       {"--mark", "comma", table_, PathOf("out/result.txt")});
   ASSERT_NE(outcome.status, kCannotProduce);
   EXPECT_EQ(outcome.status, kResultNotWritten);
-  EXPECT_EQ(outcome.err, table_ + ": The result file " + PathOf("out/result.txt") +
-                             " has not been written (writing: File too large); a file of that"
-                             " name is left as it was.\n");
+  EXPECT_EQ(outcome.err, Message(table_, "the result file " + PathOf("out/result.txt") +
+                                             " has not been written (writing: File too large); a "
+                                             "file of that name is left as it was"));
   EXPECT_EQ(FolderEntries(dir_ / "out"), std::vector<std::string>{"result.txt"});
   EXPECT_EQ(ReadFile(dir_ / "out/result.txt"), "keep\r\n");
 }
@@ -434,9 +476,10 @@ TEST_F(ResultFolderTest, ARefusedFolderLeavesTheOldResult) {
   fs::permissions(dir_ / "out", fs::perms(0755));
   ASSERT_NE(outcome.status, kCannotProduce);
   EXPECT_EQ(outcome.status, kResultNotWritten);
-  EXPECT_EQ(outcome.err, table_ + ": The result file " + PathOf("out/result.txt") +
-                             " has not been written (creating a temporary file: Permission "
-                             "denied); a file of that name is left as it was.\n");
+  EXPECT_EQ(outcome.err, Message(table_, "the result file " + PathOf("out/result.txt") +
+                                             " has not been written (creating a temporary file: "
+                                             "Permission denied); a file of that name is left as "
+                                             "it was"));
   EXPECT_EQ(FolderEntries(dir_ / "out"), std::vector<std::string>{"result.txt"});
   EXPECT_EQ(ReadFile(dir_ / "out/result.txt"), "keep\r\n");
 }

@@ -27,7 +27,8 @@ cmp "$work/expected.txt" "$work/out/table.txt" || fail "the result differs from 
 status=0
 "$convert" --mark dot "$work/missing.txt" "$work/out/table.txt" 2>"$work/err" || status=$?
 [ "$status" -eq 3 ] || fail "a missing table gave status $status, not 3"
-grep -qx "$work/missing.txt: The FF Table file has not been found!" "$work/err" ||
+grep -qx "orvane-convert: $work/missing.txt: cannot open the table: No such file or directory" \
+  "$work/err" ||
   fail "unexpected message: $(cat "$work/err")"
 
 printf 'keep\r\n' >"$work/out/table.txt"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The command line of orvane-convert, read in one place.
+namespace orvane {
+
+// The name that stands for standard input as a TABLE and for standard output as a RESULT.
+inline constexpr std::string_view kStandardStream = "-";
+
+struct BatchOptions {
+  char mark = 0;  // '.' or ','
+  std::optional<std::string> outDir;
+  unsigned jobs = 0;  // tables converted at once; 0: one per online processor
+  std::vector<std::string> tables;
+  std::optional<std::string> result;  // the RESULT of the one-table form (no --out-dir)
+};
+
+enum class BatchAction { kConvert, kShowHelp, kShowVersion, kUsageError };
+
+struct BatchCommand {
+  BatchAction action = BatchAction::kConvert;
+  std::string usageError;  // kUsageError: what is wrong, without the program's name
+  BatchOptions options;    // kConvert: complete and consistent
+};
+
+// GNU conventions through getopt_long: options and operands in any order, "--" ends the options,
+// "-mcomma", "-m comma", "--mark=comma", "--mark comma" and unambiguous abbreviations of long
+// options. --help and --version win over everything after them. Not reentrant (getopt's state).
+BatchCommand ParseBatchCommand(std::span<const std::string_view> args);
+
+// The text --help prints.
+extern const std::string_view kBatchHelp;
+
+}  // namespace orvane
