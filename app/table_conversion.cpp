@@ -7,11 +7,10 @@
 #include "app/batch_options.h"
 #include "app/conversion_core.h"
 #include "app/table_stream.h"
+#include "support/file_service.h"
 
 namespace orvane {
 namespace {
-
-constexpr std::size_t kLongestLineBytes = 16 * 1024 * 1024;
 
 std::string SystemReason(int error) {
   return std::generic_category().message(error);
