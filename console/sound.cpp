@@ -1,11 +1,16 @@
 #include "console/sound.h"
 
+#include <dlfcn.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "console/audio_output.h"
 #include "console/run_end.h"
 #include "console/sound_stream.h"
+#include "console/sound_worker.h"
 #include "console/tone_generator.h"
 #include "support/process_exit.h"
 
@@ -17,17 +22,44 @@ constexpr double kBeepSeconds = 0.2;
 constexpr double kBeepVolume = 1.0;
 constexpr int kSampleRate = 44100;
 constexpr double kBeepWaitSeconds = 0.25;
+constexpr std::chrono::milliseconds kCloseWait{500};
 
-// Made by the driver on the first tone and read by the service loop; it lives until the
-// process ends.
-std::atomic<SoundStream*> theStream{nullptr};
+// Made by the start-up before any other thread exists; they live until the process ends.
+SoundStream* theStream = nullptr;
+SoundWorker* theWorker = nullptr;
+
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// OpenAL Soft and ALSA report every backend they try on stderr: nine lines on a machine without
+// a sound card, besides our own reason, and one for every beep after a sound server went away.
+// They are kept quiet unless the user asked OpenAL Soft for its log with ALSOFT_LOGLEVEL.
+void QuietenAudioLibraries() {
+  if (std::getenv("ALSOFT_LOGLEVEL") != nullptr) return;
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  // The same libasound instance OpenAL Soft loads later; it stays loaded for the whole run.
+  if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL)) {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+      set(IgnoreAlsaError);
+    }
+  }
+}
+
+std::unique_ptr<AudioOutput> ReopenOutput() {
+  AudioOpenResult ignored;
+  return OpenAudioOutput(SoundStream::kBuffers, ignored);
+}
 
 }  // namespace
 
 void StartAudio() {
-  switch (OpenAudioDevice()) {
+  QuietenAudioLibraries();
+  AudioOpenResult result = AudioOpenResult::kNoDevice;
+  std::unique_ptr<AudioOutput> output = OpenAudioOutput(SoundStream::kBuffers, result);
+  switch (result) {
     case AudioOpenResult::kOpened:
-      return;
+      break;
     case AudioOpenResult::kNoDevice:
       std::fputs("orvane: no audio output device could be opened\n", stderr);
       EndProcess(111);
@@ -35,27 +67,23 @@ void StartAudio() {
       std::fputs("orvane: no audio context could be created on the audio device\n", stderr);
       EndProcess(222);
   }
+  theStream = new SoundStream(std::move(output), ReopenOutput);
+  theWorker = new SoundWorker(*theStream);
 }
 
-void FeedAudio() {
-  if (SoundStream* stream = theStream.load(std::memory_order_acquire)) {
-    stream->Feed();
-  }
-}
+void FeedAudio() { theWorker->Wake(); }
 
 void CloseAudio() {
-  CloseAudioDevice();
+  if (!theWorker->Close(kCloseWait)) {
+    std::fputs("orvane: the audio output did not close within half a second; ending without it\n",
+               stderr);
+  }
 }
 
 void Beep() {
   const std::vector<StereoFrame> tone =
       MakeTone(kBeepFrequency, kBeepSeconds, kBeepVolume, kSampleRate);
-  SoundStream* stream = theStream.load(std::memory_order_relaxed);
-  if (stream == nullptr) {
-    stream = new SoundStream(MakeOpenAlOutput(SoundStream::kBuffers));
-    theStream.store(stream, std::memory_order_release);
-  }
-  stream->AddFrames(tone);
+  theStream->AddFrames(tone);
   Delay(kBeepWaitSeconds);
 }
 

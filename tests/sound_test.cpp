@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "console/audio_output.h"
 #include "console/sound_stream.h"
+#include "console/sound_worker.h"
 #include "console/tone_generator.h"
 #include "support/clock.h"
 
@@ -73,7 +78,8 @@ struct QueuedBlock {
   std::vector<std::uint8_t> bytes;
 };
 
-// Records what the stream queues; the test decides when buffers have been played.
+// Records what the stream queues; the test decides when buffers have been played. The log holds
+// the calls that change the device, in order, each with the output's name.
 class FakeOutput final : public AudioOutput {
  public:
   struct State {
@@ -84,13 +90,17 @@ class FakeOutput final : public AudioOutput {
     bool playAllAtOnce = false;  // every queued buffer counts as played at the next ask
     int onSource = 0;
     int mostOnSource = 0;
+    bool lost = false;
+    std::vector<std::string> log;
   };
 
-  explicit FakeOutput(State& state) : state_(state) {}
+  explicit FakeOutput(State& state, std::string name = "out") : state_(state), name_(name) {}
+  ~FakeOutput() override { state_.log.push_back(name_ + " close"); }
 
   void QueueBlock(int buffer, std::span<const std::uint8_t> block) override {
     state_.queued.push_back({buffer, {block.begin(), block.end()}});
     state_.mostOnSource = std::max(state_.mostOnSource, ++state_.onSource);
+    state_.log.push_back(name_ + " queue");
   }
   int UnqueuePlayed() override {
     const int played = state_.playAllAtOnce ? state_.onSource : state_.played;
@@ -103,9 +113,13 @@ class FakeOutput final : public AudioOutput {
     state_.playing = true;
     ++state_.playCalls;
   }
+  void Pause() override { state_.log.push_back(name_ + " pause"); }
+  void Resume() override { state_.log.push_back(name_ + " resume"); }
+  bool Lost() override { return state_.lost; }
 
  private:
   State& state_;
+  std::string name_;
 };
 
 std::int16_t SampleAt(const std::vector<std::uint8_t>& bytes, std::size_t frame, int channel) {
@@ -124,7 +138,7 @@ class SoundStreamTest : public ::testing::Test {
   void TearDown() override { SetClock(nullptr); }
 
   SoundStream MakeStream(std::size_t ringBlocks = SoundStream::kRingBlocks) {
-    return SoundStream(std::make_unique<FakeOutput>(out_), ringBlocks);
+    return SoundStream(std::make_unique<FakeOutput>(out_), {}, ringBlocks);
   }
 
   FakeClock clock_;
@@ -278,6 +292,182 @@ TEST_F(SoundStreamTest, ABlockThatFindsTheRingFullIsDropped) {
   }
   // Blocks 3 and 4 were dropped; the stream then goes on as before.
   EXPECT_EQ(marks, (std::vector<int>{10, 20, 50, 60}));
+}
+
+// --- Resting and a lost output ------------------------------------------------------------------
+
+std::vector<int> QueuedMarks(const FakeOutput::State& out) {
+  std::vector<int> marks;
+  for (const QueuedBlock& block : out.queued) marks.push_back(SampleAt(block.bytes, 0, 0));
+  return marks;
+}
+
+TEST_F(SoundStreamTest, TheOutputRestsASecondAfterItsLastBufferPlayedAndWakesBeforeTheNextBlock) {
+  SoundStream stream = MakeStream();
+  const std::vector<StereoFrame> tone = MakeTone(783.99, 0.2, 1.0, 44100);
+  stream.AddFrames(tone);
+  stream.Feed();
+  clock_.now += 21;
+  stream.Feed();
+  ASSERT_EQ(out_.queued.size(), 3u);
+  clock_.now += 2000;
+  stream.Feed();
+  EXPECT_FALSE(stream.Resting()) << "buffers are still on the source";
+
+  out_.played = 3;
+  stream.Feed();  // the last buffer has played: the quiet second starts here
+  clock_.now += 999;
+  stream.Feed();
+  EXPECT_FALSE(stream.Resting());
+  EXPECT_TRUE(stream.NeedsFeeding()) << "the feeding must go on to see the second pass";
+  clock_.now += 1;
+  stream.Feed();
+  EXPECT_TRUE(stream.Resting());
+  EXPECT_FALSE(stream.NeedsFeeding()) << "nothing to do until the next tone";
+  clock_.now += 5000;
+  stream.Feed();
+  EXPECT_EQ(out_.log, (std::vector<std::string>{"out queue", "out queue", "out queue", "out pause"}));
+
+  out_.playing = false;  // the source ran dry long ago
+  stream.AddFrames(tone);
+  EXPECT_TRUE(stream.NeedsFeeding());
+  stream.Feed();
+  EXPECT_FALSE(stream.Resting());
+  EXPECT_EQ(out_.log, (std::vector<std::string>{"out queue", "out queue", "out queue", "out pause",
+                                                "out resume", "out queue", "out queue"}))
+      << "woken before the first block, in the same feeding turn";
+  EXPECT_EQ(out_.playCalls, 2);
+}
+
+TEST_F(SoundStreamTest, AToneShorterThanABlockWakesTheOutputWhenItIsSent) {
+  SoundStream stream = MakeStream();
+  clock_.now += SoundStream::kRestAfterMs;
+  stream.Feed();
+  ASSERT_TRUE(stream.Resting()) << "quiet for a second since the start";
+
+  stream.AddFrames(MarkedFrames(100, 7));
+  stream.Feed();
+  EXPECT_TRUE(stream.Resting()) << "the tone's only block is sent 20 ms after its last sample";
+  clock_.now += 21;
+  stream.Feed();
+  EXPECT_EQ(out_.log, (std::vector<std::string>{"out pause", "out resume", "out queue"}));
+  EXPECT_EQ(QueuedMarks(out_), (std::vector<int>{6}));
+}
+
+// Opens a fresh fake on the shared state, or nothing while `available` is false.
+struct Reopens {
+  FakeOutput::State& out;
+  bool available = true;
+  int attempts = 0;
+
+  std::unique_ptr<AudioOutput> operator()() {
+    ++attempts;
+    out.log.push_back("open");
+    if (!available) return nullptr;
+    out.lost = false;
+    out.playing = false;
+    return std::make_unique<FakeOutput>(out, "new");
+  }
+};
+
+TEST_F(SoundStreamTest, ALostOutputIsClosedAndOpenedAgainWhenTheNextToneStarts) {
+  Reopens reopens{out_};
+  SoundStream stream(std::make_unique<FakeOutput>(out_, "old"), std::ref(reopens));
+  stream.AddFrames(MarkedFrames(kBlockFrames, 11));
+  stream.Feed();
+  out_.lost = true;
+  out_.played = 1;
+  for (int i = 0; i < 3; ++i) stream.Feed();
+  EXPECT_EQ(reopens.attempts, 0) << "a lost output waits for the next tone";
+
+  stream.AddFrames(MarkedFrames(kBlockFrames, 21));
+  stream.Feed();
+  EXPECT_EQ(reopens.attempts, 1);
+  EXPECT_EQ(out_.log, (std::vector<std::string>{"old queue", "old close", "open", "new queue"}))
+      << "the lost device is closed before the default device is opened again";
+  EXPECT_EQ(QueuedMarks(out_), (std::vector<int>{10, 20}));
+  EXPECT_EQ(out_.playCalls, 2) << "the new source is started";
+}
+
+TEST_F(SoundStreamTest, AToneThatFindsNoOutputIsDroppedAndTheNextToneTriesAgain) {
+  Reopens reopens{out_, false};
+  SoundStream stream(std::make_unique<FakeOutput>(out_, "old"), std::ref(reopens));
+  out_.lost = true;
+  stream.AddFrames(MarkedFrames(kBlockFrames + 10, 31));  // a full block and a tail
+  stream.Feed();
+  clock_.now += 21;
+  stream.Feed();
+  clock_.now += 5000;
+  stream.Feed();
+  EXPECT_EQ(reopens.attempts, 1) << "one attempt for the tone, its tail included";
+  EXPECT_EQ(stream.WaitingBlocks(), 0u) << "the silent tone's blocks are not kept for later";
+
+  reopens.available = true;
+  stream.AddFrames(MarkedFrames(kBlockFrames, 41));
+  stream.Feed();
+  EXPECT_EQ(reopens.attempts, 2);
+  EXPECT_EQ(QueuedMarks(out_), (std::vector<int>{40})) << "only the tone that found an output";
+  EXPECT_EQ(out_.log, (std::vector<std::string>{"old close", "open", "open", "new queue"}));
+}
+
+// --- The feeding thread -----------------------------------------------------------------------
+
+// Its device calls hang until released, as with a frozen sound server.
+class HangingOutput final : public AudioOutput {
+ public:
+  HangingOutput(std::shared_future<void> release, std::atomic<bool>& hanging)
+      : release_(std::move(release)), hanging_(hanging) {}
+  ~HangingOutput() override { Hang(); }
+  void QueueBlock(int, std::span<const std::uint8_t>) override {}
+  int UnqueuePlayed() override { return 0; }
+  bool IsPlaying() override { return true; }
+  void Play() override {}
+  void Pause() override { Hang(); }
+  void Resume() override { Hang(); }
+  bool Lost() override { return false; }
+
+ private:
+  void Hang() {
+    hanging_.store(true);
+    release_.wait();
+  }
+  std::shared_future<void> release_;
+  std::atomic<bool>& hanging_;
+};
+
+bool PollUntil(const std::function<bool()>& done) {
+  for (int i = 0; i < 10000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  return done();
+}
+
+TEST_F(SoundStreamTest, AHangingOutputHoldsUpNeitherTheDriverNorTheServiceLoopNorTheShutdown) {
+  std::promise<void> release;
+  std::atomic<bool> hanging{false};
+  SoundStream stream(std::make_unique<HangingOutput>(release.get_future().share(), hanging));
+  {
+    SoundWorker worker(stream);
+    clock_.now += SoundStream::kRestAfterMs;
+    worker.Wake();
+    ASSERT_TRUE(PollUntil([&] { return hanging.load(); })) << "the rest never started";
+
+    stream.AddFrames(MakeTone(783.99, 0.2, 1.0, 44100));  // the driver's next beep
+    for (int i = 0; i < 3; ++i) worker.Wake();            // the service loop's next cycles
+    EXPECT_FALSE(worker.Close(std::chrono::milliseconds(50)))
+        << "the close cannot finish while the output hangs, and is not waited for";
+    release.set_value();
+  }  // the worker is joined once the output lets go
+}
+
+TEST_F(SoundStreamTest, TheWorkerFeedsWhenWokenAndClosesTheOutputOnItsOwnThread) {
+  SoundStream stream = MakeStream();
+  {
+    SoundWorker worker(stream);
+    stream.AddFrames(MarkedFrames(2 * kBlockFrames, 51));
+    worker.Wake();
+    ASSERT_TRUE(PollUntil([&] { return stream.WaitingBlocks() == 0; }));
+    EXPECT_TRUE(worker.Close(std::chrono::seconds(10)));
+  }
+  EXPECT_EQ(out_.log, (std::vector<std::string>{"out queue", "out queue", "out close"}));
 }
 
 // The driver adding tones while the service loop feeds, on the real clock. Every frame must come

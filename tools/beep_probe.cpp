@@ -1,14 +1,24 @@
 // Plays two beeps through the real audio output the way the console does: the audio start-up on
-// the first thread, a feeding loop every 16 ms, the beeps from a driver thread, then the close.
-// Used by the end-to-end sound scenario with OpenAL Soft's file output.
+// the first thread, a feeding request every 16 ms, the beeps from a driver thread, then the close.
+// Used by the end-to-end sound scenarios with OpenAL Soft's file output and with PulseAudio.
+//
+//   beep_probe [REST_SECONDS]
+//
+// Between the beeps the driver waits REST_SECONDS more (default 0), long enough for the output
+// to rest when it is above a second. Prints "beep K at SECONDS" for each Beep call, counted from
+// the first.
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
+#include "console/run_end.h"
 #include "console/sound.h"
 #include "support/clock.h"
 
-int main() {
+int main(int argc, char** argv) {
   using namespace orvane;
+  const double restSeconds = argc > 1 ? std::atof(argv[1]) : 0.0;
   StartAudio();
 
   std::atomic<bool> stop{false};
@@ -18,8 +28,12 @@ int main() {
       FeedAudio();
     }
   });
-  std::thread driver([] {
+  std::thread driver([restSeconds] {
+    const std::int64_t start = TheClock().NowMs();
+    std::printf("beep 1 at 0.000\n");
     Beep();
+    if (restSeconds > 0) Delay(restSeconds);
+    std::printf("beep 2 at %.3f\n", static_cast<double>(TheClock().NowMs() - start) / 1000);
     Beep();
   });
 

@@ -1,8 +1,10 @@
 // Finds the tones in a WAV file and measures each: where it starts, how long it sounds and its
 // frequency from the rising zero crossings. Reads the first channel of PCM (8, 16, 24 or 32 bit)
-// or IEEE float (32 or 64 bit) data, plain or in the extensible layout.
+// or IEEE float (32 or 64 bit) data, plain or in the extensible layout; with --raw, headerless
+// 16-bit little-endian samples as parec --raw records them.
 //
 //   wav_analyze FILE
+//   wav_analyze --raw RATE CHANNELS FILE
 //
 // Prints "rate R", "tones N", then one line per tone:
 //   "tone K start SECONDS length SECONDS frequency HZ peak FRACTION_OF_FULL_SCALE".
@@ -11,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -100,6 +103,18 @@ std::optional<std::vector<double>> ReadFirstChannel(const char* path, Format& fo
   return std::nullopt;
 }
 
+std::optional<std::vector<double>> ReadRaw(const char* path, const Format& format) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+  const auto frameBytes = static_cast<std::size_t>(format.channels * 2);
+  std::vector<double> samples;
+  for (std::size_t frame = 0; frame + frameBytes <= bytes.size(); frame += frameBytes) {
+    samples.push_back(SampleAt(bytes, frame, format));
+  }
+  return samples;
+}
+
 struct Tone {
   std::size_t start;
   std::size_t end;
@@ -137,14 +152,28 @@ double Frequency(const std::vector<double>& x, const Tone& tone, int rate) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: wav_analyze FILE\n");
-    return 2;
-  }
   Format format;
-  const std::optional<std::vector<double>> samples = ReadFirstChannel(argv[1], format);
-  if (!samples) {
-    std::fprintf(stderr, "wav_analyze: %s is not a WAV file with PCM or float samples\n", argv[1]);
+  std::optional<std::vector<double>> samples;
+  if (argc == 5 && std::strcmp(argv[1], "--raw") == 0) {
+    format = {.encoding = 1, .channels = std::atoi(argv[3]), .rate = std::atoi(argv[2]), .bits = 16};
+    if (!Supported(format)) {
+      std::fprintf(stderr, "wav_analyze: a rate and a channel count above 0 are needed\n");
+      return 2;
+    }
+    samples = ReadRaw(argv[4], format);
+    if (!samples) {
+      std::fprintf(stderr, "wav_analyze: %s cannot be read\n", argv[4]);
+      return 2;
+    }
+  } else if (argc == 2) {
+    samples = ReadFirstChannel(argv[1], format);
+    if (!samples) {
+      std::fprintf(stderr, "wav_analyze: %s is not a WAV file with PCM or float samples\n",
+                   argv[1]);
+      return 2;
+    }
+  } else {
+    std::fprintf(stderr, "usage: wav_analyze FILE\n       wav_analyze --raw RATE CHANNELS FILE\n");
     return 2;
   }
   const std::vector<double>& x = *samples;

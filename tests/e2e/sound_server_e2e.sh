@@ -1,0 +1,183 @@
+#!/usr/bin/env bash
+# The window program's beeps through a real sound server: Debian's PulseAudio with a null sink,
+# started here in a private runtime folder and reached through OpenAL Soft's pulse backend; the
+# sink's monitor is recorded with parec and the tones are found in the recording.
+# - A notice beeps; the server is killed; a notice while it is gone still appears (silently); the
+#   server is started again and the next two notices beep again.
+# - At the prompt the output rests: the sink, which suspends after 1 s without a playing stream,
+#   is suspended after 5 s, and the next notice's tone is recorded whole.
+# - With the server frozen (SIGSTOP), a notice still appears, and Ctrl+Break and the close button
+#   each end the run within a second with status 0.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+
+e2e_init
+e2e_start_xvfb
+analyze=$E2E_BUILD/tools/wav_analyze
+pulse_dir=$E2E_WORK/pulse
+mkdir -p "$pulse_dir/home"
+export XDG_RUNTIME_DIR=$pulse_dir PULSE_RUNTIME_PATH=$pulse_dir/runtime
+export PULSE_STATE_PATH=$pulse_dir/state HOME=$pulse_dir/home
+export PULSE_SERVER=unix:$pulse_dir/native
+# Generous buffering: on a busy machine a short one underruns, and PulseAudio then drops what
+# arrives late, which would cut a tone the program sent whole.
+printf '[general]\ndrivers=pulse\nperiod_size=4096\nperiods=3\n' >"$E2E_WORK/alsoft.conf"
+PULSE_PID=
+PAREC_PID=
+KEEPER_PID=
+
+stop_sound_tools() {
+  local pid
+  for pid in $PAREC_PID $KEEPER_PID $PULSE_PID; do
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+}
+trap 'status=$?; stop_sound_tools; (exit $status); e2e_cleanup' EXIT
+
+# Runs as any user: -n loads no default configuration, only the modules named here; the socket
+# accepts clients without a cookie.
+pulse_start() {
+  pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
+    --log-target=stderr \
+    -L "module-null-sink sink_name=orvane rate=44100" \
+    -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse_dir/native" \
+    -L "module-suspend-on-idle timeout=1" >>"$E2E_WORK/pulse.log" 2>&1 &
+  PULSE_PID=$!
+  e2e_poll pactl info >/dev/null 2>&1 || e2e_fail "PulseAudio did not start: $(tail -n 5 "$E2E_WORK/pulse.log")"
+}
+
+pulse_kill() {
+  kill -KILL "$PULSE_PID"
+  wait "$PULSE_PID" 2>/dev/null || true
+  PULSE_PID=
+  for pid in $PAREC_PID $KEEPER_PID; do wait "$pid" 2>/dev/null || true; done
+  PAREC_PID= KEEPER_PID=
+}
+
+# Silence played into the sink keeps it awake, so that a recording does not depend on the sink
+# waking up (the part about the rest below checks that on its own).
+keeper_start() {
+  perl -e 'print "\0" x 17640 while 1' |
+    pacat --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 2>/dev/null &
+  KEEPER_PID=$!
+}
+
+record_start() {
+  parec -d orvane.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
+    >"$1" 2>>"$E2E_WORK/parec.err" &
+  PAREC_PID=$!
+  e2e_poll recording_attached || e2e_fail "parec did not attach to the monitor"
+}
+recording_attached() { pactl list short source-outputs | grep -q .; }
+
+record_stop() {
+  kill -INT "$PAREC_PID" 2>/dev/null || true
+  wait "$PAREC_PID" 2>/dev/null || true
+  PAREC_PID=
+}
+
+# Prints the analysis and checks that the recording holds exactly N whole beeps.
+expect_tones() {
+  local file=$1 count=$2 what=$3
+  "$analyze" --raw 44100 2 "$file" >"$file.txt" || e2e_fail "$what: the recording could not be read"
+  sed "s/^/  $what: /" "$file.txt"
+  awk -v want="$count" '$1 == "tones" { found = $2 }
+    $1 == "tone" && ($6 < 0.196 || $6 > 0.202 || $8 < 782.99 || $8 > 784.99 || $10 < 0.3) {
+      printf "tone %s is not a whole beep: %s\n", $2, $0; bad = 1 }
+    END { if (found != want) { printf "%s tones, expected %s\n", found, want; bad = 1 }; exit bad }' \
+    "$file.txt" || e2e_fail "$what: the recording does not hold $count whole beeps"
+}
+
+prompt="^ Enter FFTab's file name"
+notice="^ Press any key to continue! *$"
+
+start_program() {
+  e2e_start "$E2E_BUILD/app/orvane"
+  e2e_wait_row 10 "$prompt"
+}
+
+# The notice is on row 14 below the banner and on row 5 below a prompt on row 1.
+notice_shown() { e2e_read_screen && sed -n '1,25p' "$E2E_SCREEN" | grep -Eq -- "$notice"; }
+wait_notice() { e2e_poll notice_shown || e2e_fail "no notice appeared"; }
+
+# An empty name at the prompt: the notice (with its beep), then a key back to the prompt.
+notice_and_back() {
+  e2e_key Return
+  wait_notice
+  e2e_key space
+  e2e_wait_row 1 "$prompt"
+}
+
+# Waits for the end of the run; fails unless it ended with status 0 within 1 s of the start
+# given (nanoseconds).
+expect_quick_end() {
+  local what=$1 start=$2 elapsed
+  e2e_wait_exit
+  elapsed=$((($(date +%s%N) - start) / 1000000))
+  echo "$what with the sound server frozen: the run ended $elapsed ms later, status $E2E_STATUS"
+  [ "$E2E_STATUS" = 0 ] || e2e_fail "$what ended the run with status $E2E_STATUS"
+  [ "$elapsed" -le 1000 ] || e2e_fail "$what took $elapsed ms to end the run"
+}
+
+# --- The server killed and started again.
+pulse_start
+keeper_start
+start_program
+record_start "$E2E_WORK/before.raw"
+notice_and_back
+sleep 1
+record_stop
+expect_tones "$E2E_WORK/before.raw" 1 "before the restart"
+
+pulse_kill
+notice_and_back
+pulse_start
+keeper_start
+record_start "$E2E_WORK/after.raw"
+notice_and_back
+notice_and_back
+sleep 1
+record_stop
+expect_tones "$E2E_WORK/after.raw" 2 "after the restart"
+echo "the beeps come back after the sound server is restarted; the beep while it was gone is not played late"
+
+# --- The output rests at the prompt and the sink suspends; the next tone still plays whole.
+kill "$KEEPER_PID"
+wait "$KEEPER_PID" 2>/dev/null || true
+KEEPER_PID=
+sleep 5
+pactl list short sinks | tee "$E2E_WORK/sinks.txt" | sed 's/^/  sink: /'
+grep -q '^[0-9]*[[:space:]]orvane[[:space:]].*SUSPENDED$' "$E2E_WORK/sinks.txt" ||
+  e2e_fail "the sink is not suspended after 5 s at the prompt"
+record_start "$E2E_WORK/rested.raw"
+notice_and_back
+sleep 1
+record_stop
+expect_tones "$E2E_WORK/rested.raw" 1 "after a rest"
+echo "the sink suspends while the prompt waits, and the next tone is recorded whole"
+
+# --- The server frozen while the output plays: Ctrl+Break.
+e2e_key Return
+wait_notice
+kill -STOP "$PULSE_PID"
+e2e_key space
+e2e_wait_row 1 "$prompt"
+notice_and_back
+e2e_key ctrl+Pause
+start=$(date +%s%N)
+expect_quick_end "Ctrl+Break" "$start"
+
+# --- The same with the close button.
+kill -CONT "$PULSE_PID"
+start_program
+e2e_key Return
+wait_notice
+kill -STOP "$PULSE_PID"
+e2e_key space
+e2e_wait_row 1 "$prompt"
+notice_and_back
+start=$(date +%s%N)
+e2e_close_window
+expect_quick_end "the close button" "$start"
+kill -CONT "$PULSE_PID"
