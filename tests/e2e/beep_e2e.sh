@@ -2,7 +2,8 @@
 # The beep through the real audio output, written to a WAV file by OpenAL Soft's file output:
 # two beeps in a row must give two separate tones of about 0.199 s at 783.99 Hz, the second
 # starting about a quarter second after the first. With no audio output that works, the audio
-# start-up must end the process with status 111 and say why on stderr.
+# start-up must end the process with status 111 and say why on stderr, and on a machine without
+# a sound card that reason is all stderr shows unless the user asks OpenAL Soft for its log.
 set -euo pipefail
 build=${ORVANE_BUILD:?ORVANE_BUILD must name the build folder}
 probe=$build/tools/beep_probe
@@ -46,3 +47,21 @@ ALSOFT_CONF=$work/none.conf "$probe" 2>"$work/none.err" || status=$?
 grep -q '^orvane: no audio output device could be opened$' "$work/none.err" ||
   fail "with no audio output the reason is missing on stderr: $(cat "$work/none.err")"
 echo "no audio output: status 111 with the reason on stderr"
+
+# A machine without a sound card as ALSA sees it: a configuration that defines no device.
+printf '[general]\ndrivers=alsa\n' >"$work/alsa.conf"
+: >"$work/asound.conf"
+no_card() {
+  ALSA_CONFIG_PATH=$work/asound.conf ALSOFT_CONF=$work/alsa.conf "$probe" 2>"$work/$1.err" || status=$?
+}
+status=0
+no_card quiet
+[ "$status" = 111 ] || fail "without a sound card the probe ended with status $status, not 111"
+[ "$(cat "$work/quiet.err")" = "orvane: no audio output device could be opened" ] ||
+  fail "without a sound card stderr holds more than the reason: $(cat "$work/quiet.err")"
+status=0
+ALSOFT_LOGLEVEL=1 no_card logged
+grep -q '^orvane: no audio output device could be opened$' "$work/logged.err" &&
+  [ "$(wc -l <"$work/logged.err")" -gt 1 ] ||
+  fail "with ALSOFT_LOGLEVEL=1 the libraries' reports or the reason are missing: $(cat "$work/logged.err")"
+echo "without a sound card: the reason alone on stderr, the libraries' $(($(wc -l <"$work/logged.err") - 1)) lines only with ALSOFT_LOGLEVEL"
