@@ -61,7 +61,8 @@ void PaintCells(DialogLayout& layout) {
 
 }  // namespace
 
-DialogLayout LayoutDialog(const std::string& text, BoxButtons buttons) {
+DialogLayout LayoutDialog(const std::string& text, BoxButtons buttons,
+                          const std::string& caption) {
   const std::vector<std::string> lines = SplitLines(text);
   const std::vector<BoxAnswer> answers = buttons == BoxButtons::kYesNo
                                              ? std::vector{BoxAnswer::kYes, BoxAnswer::kNo}
@@ -72,9 +73,12 @@ DialogLayout LayoutDialog(const std::string& text, BoxButtons buttons) {
   for (const std::string& line : lines) {
     textColumns = std::max(textColumns, static_cast<int>(line.size()));
   }
+  const int captionPixels =
+      static_cast<int>(caption.size()) * kCaptionPixelsPerCharacter + kTitleBarReservePixels;
+  const int captionColumns = (captionPixels + kDialogCellWidth - 1) / kDialogCellWidth;
 
   DialogLayout layout;
-  layout.columns = textColumns + 2 * kDialogTextColumn;
+  layout.columns = std::max(textColumns + 2 * kDialogTextColumn, captionColumns);
   const int buttonRow = kDialogTextRow + static_cast<int>(lines.size()) + 1;
   layout.rows = buttonRow + 2;
   layout.cells.assign(static_cast<std::size_t>(layout.columns) * layout.rows, DialogCell{});

@@ -26,6 +26,11 @@ constexpr int kDialogMinTextColumns = 30;
 constexpr int kDialogMaxTextColumns = 78;  // longer lines are broken here
 constexpr int kDialogButtonColumns = 8;
 constexpr int kDialogButtonGap = 2;
+// Title bars cut a caption that does not fit beside their buttons: the window is at least this
+// wide for a caption (bold title fonts run up to 10 pixels a character; buttons and padding take
+// up to 160 pixels).
+constexpr int kCaptionPixelsPerCharacter = 10;
+constexpr int kTitleBarReservePixels = 160;
 // Palette colours: black text on light grey, buttons white on blue.
 constexpr std::uint8_t kDialogTextColour = 0;
 constexpr std::uint8_t kDialogBackColour = 7;
@@ -56,8 +61,10 @@ struct DialogLayout {
   const DialogCell& At(int column, int row) const { return cells[row * columns + column]; }
 };
 
-// The text is split into lines at '\n'; a line longer than kDialogMaxTextColumns is broken.
-DialogLayout LayoutDialog(const std::string& text, BoxButtons buttons);
+// The text is split into lines at '\n'; a line longer than kDialogMaxTextColumns is broken. The
+// box is wide enough for the longest line and for its caption in the title bar.
+DialogLayout LayoutDialog(const std::string& text, BoxButtons buttons,
+                          const std::string& caption = {});
 
 // Enter takes the first button, Y and N answer a Yes/No box, Escape answers No or OK.
 std::optional<BoxAnswer> AnswerForKey(unsigned char key, BoxButtons buttons);

@@ -10,6 +10,7 @@
 
 #include "console/dialog_box.h"
 #include "console/gl_image.h"
+#include "console/wm_hints.h"
 
 namespace orvane {
 namespace {
@@ -60,7 +61,8 @@ void DrawDialog() {
 }
 
 void DialogKey(unsigned char key, int, int) {
-  if (!openDialog) return;
+  // Alt+Enter switches the console's display mode; in the dialog it answers nothing.
+  if (!openDialog || (glutGetModifiers() & GLUT_ACTIVE_ALT) != 0) return;
   if (const auto answer = AnswerForKey(key, openDialog->buttons)) CloseDialog(*answer);
 }
 
@@ -98,8 +100,9 @@ void ServeDialogs() {
 
   OpenDialog dialog;
   dialog.buttons = request->buttons;
-  dialog.layout = LayoutDialog(request->text, request->buttons);
+  dialog.layout = LayoutDialog(request->text, request->buttons, request->caption);
   glutInitWindowSize(dialog.layout.Width(), dialog.layout.Height());
+  ExpectDialogWindow(dialog.layout.Width(), dialog.layout.Height());
   dialog.window = glutCreateWindow(request->caption.c_str());
   dialog.xWindow = glXGetCurrentDrawable();
   glutDisplayFunc(DrawDialog);

@@ -18,6 +18,7 @@
 #include "console/keyboard.h"
 #include "console/renderer.h"
 #include "console/run_end.h"
+#include "console/wm_hints.h"
 #include "console/x_event_filter.h"
 #include "support/clock.h"
 #include "support/message_box.h"
@@ -94,8 +95,10 @@ void ApplyModeSteps() {
   state.mode = (state.mode + steps) % kDisplayModeCount;
   if (state.mode == kWindowed && !wasWindowed) {
     glutLeaveFullScreen();
+    FixConsoleSize(kFrameWidth, kFrameHeight);
     glutReshapeWindow(kFrameWidth, kFrameHeight);
   } else if (state.mode != kWindowed && wasWindowed) {
+    FreeConsoleSize();
     glutFullScreen();
   }
   state.redrawNeeded = true;
@@ -129,6 +132,7 @@ void PresentFrame() {
   const int width = state.width;
   const int height = state.height;
   if (state.mode == kWindowed && (width != kFrameWidth || height != kFrameHeight)) {
+    DropConsoleMaximize();
     glutReshapeWindow(kFrameWidth, kFrameHeight);
     state.redrawNeeded = true;
   }
@@ -224,6 +228,7 @@ void RunWindow(int argc, char** argv, Renderer& renderer) {
   // Installed before the title is read, so a title set in between is applied by the loop.
   SetWindowTitleApplier(ApplyTitleLater);
   const std::string title = WindowTitle();
+  ExpectConsoleWindow(kFrameWidth, kFrameHeight);
   state.window = glutCreateWindow(title.empty() ? "Untitled" : title.c_str());
   InstallXEventFilter([] { state.redrawNeeded = true; });
   glutDisplayFunc(PresentFrame);

@@ -110,6 +110,30 @@ TEST(DialogLayoutTest, WidthFollowsTheLongestLineAndVeryLongLinesAreBroken) {
   }
 }
 
+// Title bars cut a caption that does not fit beside their buttons ("Unhandled Error #1" for
+// "Unhandled Error #15" in a 256-pixel box): the box widens for its caption, never narrows.
+TEST(DialogLayoutTest, WideEnoughForItsCaption) {
+  struct Case {
+    std::string caption;
+    std::string text;
+    int columns;
+  };
+  const Case cases[] = {
+      {"Unhandled Error #15", "Continue?", 44},    // 19 x 10 + 160 = 350 pixels
+      {"Unhandled Error #313", "Continue?", 45},   // 360 pixels
+      {"Alert", "Continue?", kDialogMinTextColumns + 2},
+      {"Alert", std::string(60, 'x'), 62},
+      {"", "Continue?", kDialogMinTextColumns + 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.caption);
+    const DialogLayout layout = LayoutDialog(c.text, BoxButtons::kYesNo, c.caption);
+    EXPECT_EQ(layout.columns, c.columns);
+    EXPECT_EQ(RowText(layout, kDialogTextRow).substr(1, c.text.size()), c.text);
+    ASSERT_EQ(layout.pixels.size(), static_cast<std::size_t>(layout.Width() * layout.Height()));
+  }
+}
+
 TEST(DialogAnswerTest, Keys) {
   struct Case {
     unsigned char key;

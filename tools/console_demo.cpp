@@ -12,6 +12,8 @@
 // ORVANE_DEMO=raise15 then raises ErrorNumber 15 with no error trap armed, so the step check
 // after it (statement number 345) shows the unhandled-error dialog; after Yes it prints
 // " Went on after the error" on a further line, after No the run ends with status 0.
+// ORVANE_DEMO=raise15key does the same each time the e key is pressed, so the dialog can be
+// asked for at a chosen moment (with the window in a full-screen mode, for one).
 #include <cstdlib>
 #include <string>
 
@@ -73,7 +75,11 @@ void ScriptedScreen() {
   }
 
   for (;;) {
-    PollKey();
+    if (PollKey() == "e" && option == "raise15key") {
+      RaiseError(15);
+      StepCheck(kRaiseStatement);
+      PrintLine(7, " Went on after the error");
+    }
     TheClock().SleepMs(kKeyPollMs);
     StepCheck(0);
   }

@@ -65,7 +65,8 @@ echo "Ctrl+Break ends the run with status 0"
 start_demo ORVANE_DEMO=dialog
 find_dialog
 size=$(xwininfo -id "$dialog" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
-[ "$size" = 256x112 ] || e2e_fail "the dialog is $size, expected 32 x 7 cells of 8 x 16"
+# Three text lines; 37 cells wide, so that the title bar has room for "Demo question".
+[ "$size" = 296x112 ] || e2e_fail "the dialog is $size, expected 37 x 7 cells of 8 x 16"
 e2e_close_window
 sleep 1
 e2e_running || e2e_fail "the close button ended the run while the driver waited in the dialog"
