@@ -19,6 +19,7 @@ E2E_TIMEOUT=${E2E_TIMEOUT:-20}  # seconds for any one wait
 E2E_WORK=
 E2E_SCREEN=
 E2E_XVFB_PID=
+E2E_WM_PID=
 E2E_PID=
 E2E_WINDOW=
 E2E_STATUS=
@@ -35,7 +36,7 @@ e2e_init() {
 
 e2e_cleanup() {
   local status=$? pid
-  for pid in $E2E_PID $E2E_XVFB_PID; do
+  for pid in $E2E_PID $E2E_WM_PID $E2E_XVFB_PID; do
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
@@ -76,6 +77,29 @@ e2e_start_xvfb() {
   E2E_XVFB_PID=$!
   e2e_poll test -s "$number_file" || e2e_fail "Xvfb did not start: $(cat "$E2E_WORK/xvfb.log")"
   export DISPLAY=:$(head -n 1 "$number_file")
+}
+
+# A window manager on the private X server ("$@" is its command line, output to wm.log); ready
+# once it has announced itself on the root window.
+e2e_start_wm() {
+  "$@" >"$E2E_WORK/wm.log" 2>&1 &
+  E2E_WM_PID=$!
+  e2e_poll e2e_wm_ready || e2e_fail "the window manager did not start: $(cat "$E2E_WORK/wm.log")"
+}
+e2e_wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# A window's client area on the screen as "X Y WIDTH HEIGHT" (under a window manager too).
+e2e_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ {x = $4} /Absolute upper-left Y:/ {y = $4}
+    /^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print x, y, w, h}'
+}
+
+# Reads a grid of COLUMNSxROWS cells at pixel X,Y of the whole screen (what is really on top
+# there, unlike a window's own picture) into $E2E_WORK/cells.txt.
+e2e_read_screen_cells() {
+  xwd -silent -root -out "$E2E_WORK/root.xwd" 2>"$E2E_WORK/xwd.err" || return 1
+  "$E2E_READER" --at "$1,$2" --cells "$3" "$E2E_WORK/root.xwd" >"$E2E_WORK/cells.txt" \
+    2>"$E2E_WORK/reader.err"
 }
 
 # Starts a program (stdout and stderr to files in the work folder) and finds its window.

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The console and the unhandled-error dialog under i3, a tiling window manager, with the demo
+# program (ORVANE_DEMO=raise15key: the e key raises ErrorNumber 15 with no trap armed): the
+# console floats at 640 x 400 instead of being tiled over the screen, and the dialog floats too
+# and shows its text, read back from the screen itself, in the window mode and over the
+# full-screen console.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+
+e2e_init
+e2e_start_xvfb
+# No bar, nothing started with it, its control socket in the work folder.
+cat >"$E2E_WORK/i3.conf" <<CONFIG
+# i3 config file (v4)
+font fixed
+ipc-socket $E2E_WORK/i3.sock
+CONFIG
+e2e_start_wm i3 -c "$E2E_WORK/i3.conf"
+
+FOUND=
+find_named() {
+  FOUND=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+  [ -n "$FOUND" ]
+}
+
+ORVANE_DEMO=raise15key "$E2E_BUILD/tools/console_demo" >"$E2E_WORK/program.out" \
+  2>"$E2E_WORK/program.err" &
+E2E_PID=$!
+e2e_poll find_named '^Orvane console demo$' || e2e_fail "no console window"
+console=$FOUND
+E2E_WINDOW=$console
+size_is() { [ "$(e2e_geometry "$1" | cut -d' ' -f3-)" = "$2" ]; }
+# Tiled, it would fill the screen.
+e2e_wait_row 23 '^ Filler line 17 *$' ||
+  e2e_fail "the console is at $(e2e_geometry "$console")"
+size_is "$console" "640 400" || e2e_fail "the console is at $(e2e_geometry "$console")"
+echo "the console floats at 640 x 400"
+
+dialog_text=(
+  "Line: 345 (in main module)"
+  "Unprintable error"
+  "Continue?"
+  ""
+  "  Yes        No"
+)
+
+dialog_drawn() {
+  local x y width height row
+  read -r x y width height < <(e2e_geometry "$dialog")
+  e2e_read_screen_cells $((x + 8)) $((y + 16)) 30x5 || return 1
+  for row in 1 2 3 4 5; do
+    [ "$(sed -n "${row}p" "$E2E_WORK/cells.txt")" = "$(printf '%-30s' "${dialog_text[row - 1]}")" ] ||
+      return 1
+  done
+}
+
+# Asks for the dialog with the console focused, checks it is drawn on top, answers Yes.
+check_dialog() {
+  xdotool windowactivate --sync "$console" 2>/dev/null || true
+  xdotool key e
+  e2e_poll find_named '^Unhandled Error #15$' || e2e_fail "the dialog did not appear $1"
+  dialog=$FOUND
+  # Floating at its own size (tiled, it would take half the screen).
+  size_is "$dialog" "352 112" || e2e_fail "the dialog is at $(e2e_geometry "$dialog") $1"
+  e2e_poll dialog_drawn || {
+    cat "$E2E_WORK/cells.txt" >&2 || true
+    e2e_fail "the dialog is not drawn on top $1; it is at $(e2e_geometry "$dialog")"
+  }
+  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  xdotool key y
+  e2e_poll not_viewable "$dialog" || e2e_fail "the dialog stayed after Yes $1"
+  e2e_running || e2e_fail "the run ended after Yes (status $E2E_STATUS)"
+}
+not_viewable() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+check_dialog "in the window mode"
+echo "the dialog is drawn over the console"
+
+xdotool windowactivate --sync "$console" 2>/dev/null || true
+xdotool key alt+Return
+e2e_poll size_is "$console" "1024 768" ||
+  e2e_fail "Alt+Enter left the console at $(e2e_geometry "$console")"
+check_dialog "over the full-screen console"
+echo "the dialog is drawn over the full-screen console"
+
+xdotool windowactivate --sync "$console" 2>/dev/null || true
+xdotool key ctrl+Pause
+e2e_wait_exit
+[ "$E2E_STATUS" = 0 ] || e2e_fail "Ctrl+Break ended the run with status $E2E_STATUS"
