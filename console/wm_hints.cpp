@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "console/icon_data.h"
+
 namespace orvane {
 namespace {
 
@@ -58,10 +60,20 @@ XSizeHints FixedSizeHints(int width, int height) {
   return hints;
 }
 
+void SetIcon(Display* display, Window window) {
+  // Format 32 properties travel as longs in Xlib.
+  const std::span<const std::uint32_t> icon = WindowIcon();
+  const std::vector<long> cardinals(icon.begin(), icon.end());
+  XChangeProperty(display, window, Intern(display, "_NET_WM_ICON"), XA_CARDINAL, 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(cardinals.data()),
+                  static_cast<int>(cardinals.size()));
+}
+
 void PrepareConsole(Display* display, Window window, int width, int height) {
   wm.display = display;
   wm.console = window;
   SetIdentity(display, window);
+  SetIcon(display, window);
   XSizeHints hints = FixedSizeHints(width, height);
   XSetWMNormalHints(display, window, &hints);
   // The windowing library creates the window at (-1, -1), which some managers take as the

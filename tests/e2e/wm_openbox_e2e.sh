@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The console and the unhandled-error dialog under openbox, a stacking window manager, with the
 # demo program (ORVANE_DEMO=raise15key: the e key raises ErrorNumber 15 with no trap armed):
-# - what both windows tell the manager, read back with xprop (one table);
+# - what both windows tell the manager, read back with xprop (one table; the console's icon
+#   only by its largest size);
 # - the console keeps 640 x 400: a maximize request is refused, and one the manager applies
 #   anyway is undone;
 # - the dialog stays on top of the console, full screen or not, after the console is activated
@@ -146,6 +147,7 @@ pid=$E2E_PID
 check_properties <<TABLE
 console|WM_CLASS|"orvane", "Orvane"
 console|_NET_WM_PID|= $pid
+console|_NET_WM_ICON|Icon (48 x 48)
 dialog|WM_CLASS|"orvane", "Orvane"
 dialog|_NET_WM_PID|= $pid
 dialog|WM_TRANSIENT_FOR|window id # $(hex "$console")
