@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <cstdint>
 #include <thread>
 
 #include "console/console_threads.h"
@@ -9,6 +10,7 @@
 #include "console/sound.h"
 #include "console/text_screen.h"
 #include "console/window.h"
+#include "console/window_wake.h"
 #include "support/file_service.h"
 #include "support/process_exit.h"
 
@@ -31,9 +33,15 @@ void RunConsole(int argc, char** argv, DriverEntry driver) {
 
   StartNamed(std::thread(RunDriverThread, driver), "orvane-driver");
   StartNamed(std::thread(RunTimerThread), "orvane-timer");
+  // The window thread sleeps until it has something to show.
+  const auto renderAndWakeWindow = [] {
+    const std::uint64_t published = renderer.PublishedFrames();
+    renderer.RenderScreen();
+    if (renderer.PublishedFrames() != published) WakeWindowThread();
+  };
   StartNamed(std::thread(RunServiceLoop, ServiceWork{
                                              .feedAudio = FeedAudio,
-                                             .renderScreen = [] { renderer.RenderScreen(); },
+                                             .renderScreen = renderAndWakeWindow,
                                              .closeFiles = CloseAllFiles,
                                              .closeAudio = CloseAudio,
                                              .endProcess = EndProcess,

@@ -11,6 +11,7 @@
 #include "console/dialog_box.h"
 #include "console/gl_image.h"
 #include "console/wm_hints.h"
+#include "console/window_wake.h"
 
 namespace orvane {
 namespace {
@@ -37,6 +38,8 @@ void CloseDialog(BoxAnswer answer) {
   openDialog.reset();
   glutDestroyWindow(window);
   broker.AnswerOpen(answer);
+  // The window thread may itself be waiting for this answer.
+  WakeWindowThread();
 }
 
 BoxAnswer EscapeAnswer(BoxButtons buttons) {
@@ -74,6 +77,7 @@ void DialogMouse(int button, int state, int x, int y) {
 BoxAnswer AskWithDialog(const std::string& caption, const std::string& text,
                         BoxButtons buttons) {
   const auto ticket = broker.Submit({caption, text, buttons});
+  WakeWindowThread();
   if (std::this_thread::get_id() != windowThread) return broker.Wait(ticket);
   for (;;) {
     if (const auto answer = broker.Answered(ticket)) return *answer;
@@ -111,6 +115,9 @@ void ServeDialogs() {
   openDialog = std::move(dialog);
 }
 
-void DismissDialogWindow(unsigned long xWindow) { dismissedWindow = xWindow; }
+void DismissDialogWindow(unsigned long xWindow) {
+  dismissedWindow = xWindow;
+  WakeWindowThread();
+}
 
 }  // namespace orvane

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cstddef>
+
 namespace orvane {
 
 void GlImage::Upload(const std::uint32_t* pixels, int width, int height) {
@@ -14,6 +16,22 @@ void GlImage::Upload(const std::uint32_t* pixels, int width, int height) {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
+  width_ = width;
+  height_ = height;
+}
+
+void GlImage::UploadRows(const std::uint32_t* pixels, int width, int height, int firstRow,
+                         int rowCount) {
+  if (texture_ == 0 || width != width_ || height != height_) {
+    Upload(pixels, width, height);
+    return;
+  }
+  if (rowCount <= 0) return;
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, firstRow, width, rowCount, GL_BGRA, GL_UNSIGNED_BYTE,
+                  pixels + static_cast<std::ptrdiff_t>(firstRow) * width);
 }
 
 void GlImage::Draw(int x, int y, int width, int height, bool smooth) const {

@@ -11,6 +11,11 @@ class GlImage {
   // Uploads the pixels; the first upload creates the texture in the current context.
   void Upload(const std::uint32_t* pixels, int width, int height);
 
+  // Uploads only rows firstRow to firstRow + rowCount - 1 (from the top) of the image, which
+  // must otherwise equal the one uploaded last; the whole image when the texture does not exist
+  // yet or holds an image of another size.
+  void UploadRows(const std::uint32_t* pixels, int width, int height, int firstRow, int rowCount);
+
   // Draws the whole image over the rectangle (window pixels, origin at the bottom left).
   // Without smoothing every pixel takes the nearest image pixel, so a rectangle of the image's
   // own size shows it pixel for pixel.
@@ -21,6 +26,8 @@ class GlImage {
 
  private:
   unsigned texture_ = 0;
+  int width_ = 0;
+  int height_ = 0;
 };
 
 // Clears the current window's back buffer to black.

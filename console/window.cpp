@@ -13,26 +13,22 @@
 #include <string>
 
 #include "console/dialog_window.h"
+#include "console/frame_mirror.h"
 #include "console/gl_image.h"
 #include "console/glut_keys.h"
 #include "console/keyboard.h"
 #include "console/renderer.h"
 #include "console/run_end.h"
+#include "console/window_wake.h"
 #include "console/wm_hints.h"
 #include "console/x_event_filter.h"
-#include "support/clock.h"
+#include "console/x_wait.h"
 #include "support/message_box.h"
 #include "support/process_exit.h"
 
 namespace orvane {
 namespace {
 
-constexpr int kFirstRedrawMs = 8;
-constexpr int kRedrawSleepMs = 4;
-constexpr int kRedrawPeriodMs = std::max(1, 1000 / 60 - kRedrawSleepMs);
-// A turn of the event loop every 8 ms: keys wait at most that long (half a frame at 60 Hz), and
-// an idle window wakes less than 200 times a second (each wake-up costs, not the work).
-constexpr int kLoopSleepMs = 8;
 constexpr int kDisplayModeCount = 5;
 
 // Alt+Enter steps through these in order and back to the window.
@@ -58,6 +54,7 @@ struct WindowState {
   std::optional<std::uint64_t> drawnSequence;
   std::optional<int> drawnSlot;
   GlImage image;
+  FrameMirror uploaded;  // what the texture holds, so a new frame sends only its changed rows
 };
 
 WindowState state;
@@ -74,6 +71,7 @@ void ApplyTitleLater(const char* title) {
   std::lock_guard lock(titleMutex);
   pendingTitle = title;
   titlePending = true;
+  WakeWindowThread();
 }
 
 void ApplyPendingTitle() {
@@ -128,14 +126,8 @@ void DrawImage(int width, int height, int imageWidth, int imageHeight) {
 
 void PresentFrame() {
   state.publishedAtLastPresent = state.renderer->PublishedFrames();
-  ApplyModeSteps();
   const int width = state.width;
   const int height = state.height;
-  if (state.mode == kWindowed && (width != kFrameWidth || height != kFrameHeight)) {
-    DropConsoleMaximize();
-    glutReshapeWindow(kFrameWidth, kFrameHeight);
-    state.redrawNeeded = true;
-  }
 
   const std::optional<Frame> frame = state.renderer->TakeFrameToShow();
   if (!frame) {
@@ -149,7 +141,10 @@ void PresentFrame() {
   }
   const bool newFrame = frame->sequence != state.drawnSequence || frame->slot != state.drawnSlot;
   if (!newFrame && !state.redrawNeeded) return;
-  if (newFrame) state.image.Upload(frame->pixels, frame->width, frame->height);
+  if (newFrame) {
+    const RowBand band = state.uploaded.Update(frame->pixels, frame->width, frame->height);
+    state.image.UploadRows(frame->pixels, frame->width, frame->height, band.first, band.count);
+  }
   DrawImage(width, height, frame->width, frame->height);
   glutSwapBuffers();
   state.drawnSequence = frame->sequence;
@@ -157,21 +152,15 @@ void PresentFrame() {
   state.redrawNeeded = false;
 }
 
+// The window always shows the frame unscaled: a border dragged to another size snaps back.
 void OnReshape(int width, int height) {
   state.width = width;
   state.height = height;
   state.redrawNeeded = true;
-}
-
-// A redraw is asked for only when there is something to show: a newer frame, a display-mode
-// step, a resize or an uncovered window. An idle window then costs no redraws at all.
-void RedrawTick(int) {
-  if (state.redrawNeeded || pendingModeSteps.load(std::memory_order_relaxed) != 0 ||
-      state.renderer->PublishedFrames() != state.publishedAtLastPresent) {
-    glutPostWindowRedisplay(state.window);
+  if (state.mode == kWindowed && (width != kFrameWidth || height != kFrameHeight)) {
+    DropConsoleMaximize();
+    glutReshapeWindow(kFrameWidth, kFrameHeight);
   }
-  TheClock().SleepMs(kRedrawSleepMs);
-  glutTimerFunc(kRedrawPeriodMs, RedrawTick, 0);
 }
 
 KeyCode CharacterKey(unsigned char character) {
@@ -199,20 +188,29 @@ void OnSpecialUp(int key, int, int) {
   EndProcess(1);
 }
 
-void PumpOnce() {
+// One turn of the window thread. The first pass reads the X events; the title and message
+// boxes are served and a display-mode step is made; the second pass carries out what those asked
+// the windowing library for (it defers window changes to its next pass) and draws a newer frame.
+// Then the thread sleeps until X has an event or another thread wakes it (a new frame, a title,
+// a message box), so an idle window costs no wake-ups. A callback of the second pass that leaves
+// work for the first wakes the thread itself.
+void Turn() {
   glutMainLoopEvent();
   ApplyPendingTitle();
   ServeDialogs();
+  if (state.window != 0) {
+    ApplyModeSteps();
+    if (state.redrawNeeded || state.renderer->PublishedFrames() != state.publishedAtLastPresent) {
+      glutPostWindowRedisplay(state.window);
+    }
+  }
+  glutMainLoopEvent();
+  WaitForXEventOrWake();
 }
 
 }  // namespace
 
-void InstallWindowDialogBox() {
-  InstallDialogBox([] {
-    PumpOnce();
-    TheClock().SleepMs(kLoopSleepMs);
-  });
-}
+void InstallWindowDialogBox() { InstallDialogBox(Turn); }
 
 void RunWindow(int argc, char** argv, Renderer& renderer) {
   state.renderer = &renderer;
@@ -237,18 +235,17 @@ void RunWindow(int argc, char** argv, Renderer& renderer) {
   glutKeyboardUpFunc(OnKeyUp);
   glutSpecialFunc(OnSpecialDown);
   glutSpecialUpFunc(OnSpecialUp);
-  SetDisplayModeStepper([] { pendingModeSteps.fetch_add(1, std::memory_order_relaxed); });
+  SetDisplayModeStepper([] {
+    pendingModeSteps.fetch_add(1, std::memory_order_relaxed);
+    WakeWindowThread();
+  });
   const GLenum loaded = glewInit();
   if (loaded != GLEW_OK) {
     ShowMessageBox("Alert", reinterpret_cast<const char*>(glewGetErrorString(loaded)),
                    BoxButtons::kOk);
   }
 
-  glutTimerFunc(kFirstRedrawMs, RedrawTick, 0);
-  for (;;) {
-    PumpOnce();
-    TheClock().SleepMs(kLoopSleepMs);
-  }
+  for (;;) Turn();
 }
 
 }  // namespace orvane
