@@ -35,7 +35,7 @@ Renderer::Renderer(const TextScreen& screen) : screen_(screen) {
 }
 
 std::uint64_t Renderer::PublishedFrames() const {
-  return publishedFrames_.load(std::memory_order_relaxed);
+  return publishedFrames_.load(std::memory_order_acquire);
 }
 
 void Renderer::RenderScreen() {
@@ -102,7 +102,7 @@ void Renderer::RenderScreen() {
   slot.word.store(Pack(sequence, kReady), std::memory_order_release);
   newestSequence_.store(sequence, std::memory_order_release);
   havePublished_ = true;
-  publishedFrames_.fetch_add(1, std::memory_order_relaxed);
+  publishedFrames_.fetch_add(1, std::memory_order_release);
 }
 
 // The last free slot in slot order, otherwise the oldest ready one. A failed exchange means the

@@ -46,7 +46,8 @@ class Renderer {
   // and returns the frame to show (nullopt before the first frame).
   std::optional<Frame> TakeFrameToShow();
 
-  // Frames published so far.
+  // Frames published so far. A thread that sees the count grow finds the new frame in
+  // TakeFrameToShow: the window thread draws when the count has changed since its last draw.
   std::uint64_t PublishedFrames() const;
 
  private:
