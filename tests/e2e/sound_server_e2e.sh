@@ -10,72 +10,12 @@
 #   each end the run within a second with status 0.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/pulse_lib.sh"
 
 e2e_init
 e2e_start_xvfb
+pulse_init
 analyze=$E2E_BUILD/tools/wav_analyze
-pulse_dir=$E2E_WORK/pulse
-mkdir -p "$pulse_dir/home"
-export XDG_RUNTIME_DIR=$pulse_dir PULSE_RUNTIME_PATH=$pulse_dir/runtime
-export PULSE_STATE_PATH=$pulse_dir/state HOME=$pulse_dir/home
-export PULSE_SERVER=unix:$pulse_dir/native
-# Generous buffering: on a busy machine a short one underruns, and PulseAudio then drops what
-# arrives late, which would cut a tone the program sent whole.
-printf '[general]\ndrivers=pulse\nperiod_size=4096\nperiods=3\n' >"$E2E_WORK/alsoft.conf"
-PULSE_PID=
-PAREC_PID=
-KEEPER_PID=
-
-stop_sound_tools() {
-  local pid
-  for pid in $PAREC_PID $KEEPER_PID $PULSE_PID; do
-    kill -KILL "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-}
-trap 'status=$?; stop_sound_tools; (exit $status); e2e_cleanup' EXIT
-
-# Runs as any user: -n loads no default configuration, only the modules named here; the socket
-# accepts clients without a cookie.
-pulse_start() {
-  pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
-    --log-target=stderr \
-    -L "module-null-sink sink_name=orvane rate=44100" \
-    -L "module-native-protocol-unix auth-anonymous=1 socket=$pulse_dir/native" \
-    -L "module-suspend-on-idle timeout=1" >>"$E2E_WORK/pulse.log" 2>&1 &
-  PULSE_PID=$!
-  e2e_poll pactl info >/dev/null 2>&1 || e2e_fail "PulseAudio did not start: $(tail -n 5 "$E2E_WORK/pulse.log")"
-}
-
-pulse_kill() {
-  kill -KILL "$PULSE_PID"
-  wait "$PULSE_PID" 2>/dev/null || true
-  PULSE_PID=
-  for pid in $PAREC_PID $KEEPER_PID; do wait "$pid" 2>/dev/null || true; done
-  PAREC_PID= KEEPER_PID=
-}
-
-# Silence played into the sink keeps it awake, so that a recording does not depend on the sink
-# waking up (the part about the rest below checks that on its own).
-keeper_start() {
-  perl -e 'print "\0" x 17640 while 1' |
-    pacat --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 2>/dev/null &
-  KEEPER_PID=$!
-}
-
-record_start() {
-  parec -d orvane.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
-    >"$1" 2>>"$E2E_WORK/parec.err" &
-  PAREC_PID=$!
-  e2e_poll recording_attached || e2e_fail "parec did not attach to the monitor"
-}
-recording_attached() { pactl list short source-outputs | grep -q .; }
-
-record_stop() {
-  kill -INT "$PAREC_PID" 2>/dev/null || true
-  wait "$PAREC_PID" 2>/dev/null || true
-  PAREC_PID=
-}
 
 # Prints the analysis and checks that the recording holds exactly N whole beeps.
 expect_tones() {
@@ -118,6 +58,9 @@ expect_quick_end() {
   echo "$what with the sound server frozen: the run ended $elapsed ms later, status $E2E_STATUS"
   [ "$E2E_STATUS" = 0 ] || e2e_fail "$what ended the run with status $E2E_STATUS"
   [ "$elapsed" -le 1000 ] || e2e_fail "$what took $elapsed ms to end the run"
+  # Proof that the shutdown met a close the frozen server held up, rather than none at all.
+  grep -q 'the audio output did not close within half a second' "$E2E_WORK/program.err" ||
+    e2e_fail "$what: the audio close was not held up; the scenario did not reach the frozen server"
 }
 
 # --- The server killed and started again.
