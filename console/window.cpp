@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "console/back_buffer_copy.h"
 #include "console/dialog_window.h"
 #include "console/frame_mirror.h"
 #include "console/gl_image.h"
@@ -55,6 +56,8 @@ struct WindowState {
   std::optional<int> drawnSlot;
   GlImage image;
   FrameMirror uploaded;  // what the texture holds, so a new frame sends only its changed rows
+  BackBufferCopy backCopy;
+  bool backHoldsDrawn = false;  // the back buffer still holds the frame drawn last, unscaled
 };
 
 WindowState state;
@@ -141,12 +144,33 @@ void PresentFrame() {
   }
   const bool newFrame = frame->sequence != state.drawnSequence || frame->slot != state.drawnSlot;
   if (!newFrame && !state.redrawNeeded) return;
+  RowBand band{0, frame->height};
   if (newFrame) {
-    const RowBand band = state.uploaded.Update(frame->pixels, frame->width, frame->height);
+    band = state.uploaded.Update(frame->pixels, frame->width, frame->height);
     state.image.UploadRows(frame->pixels, frame->width, frame->height, band.first, band.count);
   }
-  DrawImage(width, height, frame->width, frame->height);
-  glutSwapBuffers();
+  const bool unscaled =
+      state.mode == kWindowed && width == frame->width && height == frame->height;
+  if (unscaled && state.backHoldsDrawn && !state.redrawNeeded) {
+    // Only the changed rows are drawn and copied to the window (a cursor blink is one row).
+    if (band.count > 0) {
+      const int bottom = height - band.first - band.count;
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(0, bottom, width, band.count);
+      DrawImage(width, height, frame->width, frame->height);
+      glDisable(GL_SCISSOR_TEST);
+      state.backCopy.Show(0, bottom, width, band.count);
+    }
+  } else {
+    DrawImage(width, height, frame->width, frame->height);
+    if (unscaled && state.backCopy.Available()) {
+      state.backCopy.Show(0, 0, width, height);
+      state.backHoldsDrawn = true;
+    } else {
+      glutSwapBuffers();
+      state.backHoldsDrawn = false;
+    }
+  }
   state.drawnSequence = frame->sequence;
   state.drawnSlot = frame->slot;
   state.redrawNeeded = false;
@@ -229,6 +253,7 @@ void RunWindow(int argc, char** argv, Renderer& renderer) {
   ExpectConsoleWindow(kFrameWidth, kFrameHeight);
   state.window = glutCreateWindow(title.empty() ? "Untitled" : title.c_str());
   InstallXEventFilter([] { state.redrawNeeded = true; });
+  state.backCopy.Find();
   glutDisplayFunc(PresentFrame);
   glutReshapeFunc(OnReshape);
   glutKeyboardFunc(OnKeyDown);

@@ -18,36 +18,40 @@ cpu_silent_audio() {
 # utime + stime in clock ticks; the command name in field 2 may hold spaces, so it is cut off.
 cpu_ticks() {
   local stat
-  stat=$(<"$1/stat")
+  stat=$(<"$1/stat") || return 1
   echo "${stat##*) }" | awk '{ print $12 + $13 }'
 }
 
 # Nanoseconds the scheduler counted on the CPU; exact where ticks only sample.
 cpu_run_ns() {
   local first rest
-  read -r first rest <"$1/schedstat"
+  read -r first rest <"$1/schedstat" || return 1
   echo "$first"
 }
 
 # Measures $E2E_PID over $CPU_SECONDS and prints, for the wait named by $1, the ticks and the
-# scheduler's milliseconds of each thread, then the whole process as a share of one core, and the
-# load average of the machine over the same span.
+# scheduler's milliseconds of each thread, then the whole process as a share of one core (the
+# process's ticks count threads that ended meanwhile, the scheduler's sum only those listed at the
+# end), and the load average of the machine at the end.
 cpu_measure() {
   local task tid start_ticks end_ticks start_ns end_ns ticks ms total_ms=0
   local -A ticks_start=() ns_start=()
   for task in /proc/"$E2E_PID"/task/*; do
-    ticks_start[${task##*/}]=$(cpu_ticks "$task")
-    ns_start[${task##*/}]=$(cpu_run_ns "$task")
+    ticks_start[${task##*/}]=$(cpu_ticks "$task" 2>/dev/null) || continue
+    ns_start[${task##*/}]=$(cpu_run_ns "$task" 2>/dev/null) || continue
   done
   start_ticks=$(cpu_ticks "/proc/$E2E_PID")
   start_ns=$(date +%s%N)
   sleep "$CPU_SECONDS"
   end_ticks=$(cpu_ticks "/proc/$E2E_PID")
   end_ns=$(date +%s%N)
+  # A thread may end between the listing and the reading (the audio output's, when it rests).
   for task in /proc/"$E2E_PID"/task/*; do
     tid=${task##*/}
-    ticks=$(($(cpu_ticks "$task") - ${ticks_start[$tid]:-0}))
-    ms=$((($(cpu_run_ns "$task") - ${ns_start[$tid]:-0}) / 1000000))
+    ticks=$(cpu_ticks "$task" 2>/dev/null) || continue
+    ms=$(cpu_run_ns "$task" 2>/dev/null) || continue
+    ticks=$((ticks - ${ticks_start[$tid]:-0}))
+    ms=$(((ms - ${ns_start[$tid]:-0}) / 1000000))
     total_ms=$((total_ms + ms))
     printf '  thread %-7s %-16s %4d ticks %6d ms\n' "$tid" "$(<"$task/comm")" "$ticks" "$ms"
   done
