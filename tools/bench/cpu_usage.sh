@@ -29,16 +29,29 @@ cpu_run_ns() {
   echo "$first"
 }
 
-# Measures $E2E_PID over $CPU_SECONDS and prints, for the wait named by $1, the ticks and the
-# scheduler's milliseconds of each thread, then the whole process as a share of one core (the
+# Times the thread went to sleep of its own accord: its wake-ups.
+cpu_wakeups() {
+  local key value
+  while read -r key value; do
+    if [ "$key" = voluntary_ctxt_switches: ]; then
+      echo "$value"
+      return 0
+    fi
+  done <"$1/status"
+  return 1
+}
+
+# Measures $E2E_PID over $CPU_SECONDS and prints, for the wait named by $1, the ticks, the
+# scheduler's milliseconds and the wake-ups of each thread, then the whole process as a share of one core (the
 # process's ticks count threads that ended meanwhile, the scheduler's sum only those listed at the
 # end), and the load average of the machine at the end.
 cpu_measure() {
-  local task tid start_ticks end_ticks start_ns end_ns ticks ms total_ms=0
-  local -A ticks_start=() ns_start=()
+  local task tid start_ticks end_ticks start_ns end_ns ticks ms wakeups total_ms=0
+  local -A ticks_start=() ns_start=() wakeups_start=()
   for task in /proc/"$E2E_PID"/task/*; do
     ticks_start[${task##*/}]=$(cpu_ticks "$task" 2>/dev/null) || continue
     ns_start[${task##*/}]=$(cpu_run_ns "$task" 2>/dev/null) || continue
+    wakeups_start[${task##*/}]=$(cpu_wakeups "$task" 2>/dev/null) || continue
   done
   start_ticks=$(cpu_ticks "/proc/$E2E_PID")
   start_ns=$(date +%s%N)
@@ -50,10 +63,13 @@ cpu_measure() {
     tid=${task##*/}
     ticks=$(cpu_ticks "$task" 2>/dev/null) || continue
     ms=$(cpu_run_ns "$task" 2>/dev/null) || continue
+    wakeups=$(cpu_wakeups "$task" 2>/dev/null) || continue
     ticks=$((ticks - ${ticks_start[$tid]:-0}))
     ms=$(((ms - ${ns_start[$tid]:-0}) / 1000000))
+    wakeups=$((wakeups - ${wakeups_start[$tid]:-0}))
     total_ms=$((total_ms + ms))
-    printf '  thread %-7s %-16s %4d ticks %6d ms\n' "$tid" "$(<"$task/comm")" "$ticks" "$ms"
+    printf '  thread %-7s %-16s %4d ticks %6d ms %7d wake-ups\n' "$tid" "$(<"$task/comm")" \
+      "$ticks" "$ms" "$wakeups"
   done
   e2e_running || e2e_fail "the program ended with status $E2E_STATUS during the $1"
   awk -v what="$1" -v ticks=$((end_ticks - start_ticks)) -v hz="$(getconf CLK_TCK)" \
