@@ -138,6 +138,7 @@ void PresentFrame() {
     if (state.redrawNeeded) {
       ClearToBlack(width, height);
       glutSwapBuffers();
+      state.backHoldsDrawn = false;
       state.redrawNeeded = false;
     }
     return;
