@@ -24,9 +24,16 @@ constexpr int kSampleRate = 44100;
 constexpr double kBeepWaitSeconds = 0.25;
 constexpr std::chrono::milliseconds kCloseWait{500};
 
-// Made by the start-up before any other thread exists; they live until the process ends.
-SoundStream* theStream = nullptr;
-SoundWorker* theWorker = nullptr;
+// Made once by the start-up; they live until the process ends. Without a start-up (in-process
+// tests of the driver) a beep is only its wait.
+std::atomic<SoundStream*> theStream{nullptr};
+std::atomic<SoundWorker*> theWorker{nullptr};
+
+void StartStream(std::unique_ptr<AudioOutput> output, SoundStream::Reopener reopen) {
+  auto* stream = new SoundStream(std::move(output), std::move(reopen));
+  theWorker.store(new SoundWorker(*stream), std::memory_order_release);
+  theStream.store(stream, std::memory_order_release);
+}
 
 void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
@@ -67,14 +74,18 @@ void StartAudio() {
       std::fputs("orvane: no audio context could be created on the audio device\n", stderr);
       EndProcess(222);
   }
-  theStream = new SoundStream(std::move(output), ReopenOutput);
-  theWorker = new SoundWorker(*theStream);
+  StartStream(std::move(output), ReopenOutput);
 }
 
-void FeedAudio() { theWorker->Wake(); }
+void StartAudioOn(std::unique_ptr<AudioOutput> output) { StartStream(std::move(output), {}); }
+
+void FeedAudio() {
+  if (SoundWorker* worker = theWorker.load(std::memory_order_acquire)) worker->Wake();
+}
 
 void CloseAudio() {
-  if (!theWorker->Close(kCloseWait)) {
+  SoundWorker* worker = theWorker.load(std::memory_order_acquire);
+  if (worker != nullptr && !worker->Close(kCloseWait)) {
     std::fputs("orvane: the audio output did not close within half a second; ending without it\n",
                stderr);
   }
@@ -83,7 +94,7 @@ void CloseAudio() {
 void Beep() {
   const std::vector<StereoFrame> tone =
       MakeTone(kBeepFrequency, kBeepSeconds, kBeepVolume, kSampleRate);
-  theStream->AddFrames(tone);
+  if (SoundStream* stream = theStream.load(std::memory_order_acquire)) stream->AddFrames(tone);
   Delay(kBeepWaitSeconds);
 }
 

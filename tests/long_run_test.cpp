@@ -2,12 +2,8 @@
 // conversions one after the other. Neither may make the process grow: each trapped failure and
 // each run must give back what it took.
 
-#include <AL/al.h>
-#include <AL/alc.h>
-#include <AL/alext.h>
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -17,8 +13,10 @@
 #include <stop_token>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "app/conversion_driver.h"
+#include "console/audio_output.h"
 #include "console/sound.h"
 #include "support/error_trap.h"
 #include "support/file_service.h"
@@ -72,64 +70,39 @@ long ResidentKb() {
   return -1;
 }
 
-// A sound card that plays as fast as it is fed. Every notice beeps, and with the fake clock the
-// notices come far faster than real time; without a card nothing would ever take the tones out of
-// the sound stream and they would pile up there, which the real program's card never lets happen.
-// It is opened before the first beep of the process and closed at its end.
-class LoopbackSoundCard {
+// A sound output that plays as fast as it is fed. Every notice beeps, and with the fake clock the
+// notices come far faster than real time; without an output nothing would ever take the tones out
+// of the sound stream and they would pile up there, which the real program's card never lets
+// happen.
+class InstantOutput final : public AudioOutput {
  public:
-  static LoopbackSoundCard& Instance() {
-    static LoopbackSoundCard card;
-    return card;
-  }
-
-  bool Ready() const { return context_ != nullptr; }
-
-  // What the service loop does for the sound, with the card playing what it is given, until
-  // the returned thread is stopped.
-  std::jthread Play() {
-    return std::jthread([this](std::stop_token stop) {
-      std::array<std::int16_t, 2 * kFramesPerRender> samples{};
-      while (!stop.stop_requested()) {
-        FeedAudio();
-        render_(device_, samples.data(), kFramesPerRender);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      }
-    });
-  }
-
-  ~LoopbackSoundCard() {
-    alcMakeContextCurrent(nullptr);
-    if (context_ != nullptr) alcDestroyContext(context_);
-    if (device_ != nullptr) alcCloseDevice(device_);
-  }
+  void QueueBlock(int, std::span<const std::uint8_t>) override { ++queued_; }
+  int UnqueuePlayed() override { return std::exchange(queued_, 0); }
+  bool IsPlaying() override { return true; }
+  void Play() override {}
+  void Pause() override {}
+  void Resume() override {}
+  bool Lost() override { return false; }
 
  private:
-  static constexpr ALCsizei kFramesPerRender = 4096;
-
-  LoopbackSoundCard() {
-    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    render_ = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(
-        alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-    if (open == nullptr || render_ == nullptr) return;
-    device_ = open(nullptr);
-    if (device_ == nullptr) return;
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT,
-                                 ALC_STEREO_SOFT,
-                                 ALC_FORMAT_TYPE_SOFT,
-                                 ALC_SHORT_SOFT,
-                                 ALC_FREQUENCY,
-                                 44100,
-                                 0};
-    context_ = alcCreateContext(device_, attributes);
-    if (context_ != nullptr) alcMakeContextCurrent(context_);
-  }
-
-  ALCdevice* device_ = nullptr;
-  ALCcontext* context_ = nullptr;
-  LPALCRENDERSAMPLESSOFT render_ = nullptr;
+  int queued_ = 0;
 };
+
+// What the service loop does for the sound, until the returned thread is stopped. The output is
+// started once for the whole process.
+std::jthread FeedInstantOutput() {
+  static const bool started = [] {
+    StartAudioOn(std::make_unique<InstantOutput>());
+    return true;
+  }();
+  (void)started;
+  return std::jthread([](std::stop_token stop) {
+    while (!stop.stop_requested()) {
+      FeedAudio();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+}
 
 class LongRunTest : public ::testing::Test {
  protected:
@@ -146,9 +119,7 @@ class LongRunTest : public ::testing::Test {
 const std::string kInputPrompt = " Enter FFTab's file name  _ _ _ .txt? ";
 
 TEST_F(LongRunTest, ThousandMissingTablesInARowKeepTheProcessSize) {
-  LoopbackSoundCard& card = LoopbackSoundCard::Instance();
-  ASSERT_TRUE(card.Ready()) << "OpenAL Soft's loopback device could not be opened";
-  std::jthread sound = card.Play();
+  std::jthread sound = FeedInstantOutput();
 
   HeadlessConsole console;
   console.Start([] { RunConversionDriver(); });
