@@ -251,6 +251,9 @@ void RunWindow(int argc, char** argv, Renderer& renderer) {
   // Installed before the title is read, so a title set in between is applied by the loop.
   SetWindowTitleApplier(ApplyTitleLater);
   const std::string title = WindowTitle();
+  // Created at (0, 0), not the library's (-1, -1), which some managers (Weston's) take as a
+  // place asked for; the size hints ask for no position, so the manager places the window.
+  glutInitWindowPosition(0, 0);
   ExpectConsoleWindow(kFrameWidth, kFrameHeight);
   state.window = glutCreateWindow(title.empty() ? "Untitled" : title.c_str());
   InstallXEventFilter([] { state.redrawNeeded = true; });

@@ -75,10 +75,8 @@ void PrepareConsole(Display* display, Window window, int width, int height) {
   SetIdentity(display, window);
   SetIcon(display, window);
   XSizeHints hints = FixedSizeHints(width, height);
+  // Replaces the library's hints, which ask for a position when one was given at creation.
   XSetWMNormalHints(display, window, &hints);
-  // The windowing library creates the window at (-1, -1), which some managers take as the
-  // place asked for; (0, 0) without a position hint is the plain default they place freely.
-  XMoveWindow(display, window, 0, 0);
 }
 
 // The top left corner that centres a width x height window over the console, kept on screen.
