@@ -153,7 +153,9 @@ const KeyRow* FindKeyRow(KeyCode key) {
 }
 
 std::optional<KeyPair> TranslateKey(KeyCode code, KeyState state) {
-  if (code < 0 || code > 0xFFFF) return std::nullopt;
+  // Character 0 has no key: queued, it would read as a one-character text of code 0, which the
+  // screen shows as a blank but which ends a file name.
+  if (code <= 0 || code > 0xFFFF) return std::nullopt;
   if (const KeyRow* row = FindKeyRow(code)) {
     return PairFromCode(row->codes[static_cast<int>(state)], row->scan);
   }

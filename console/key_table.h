@@ -30,7 +30,8 @@ struct KeyRow {
 const KeyRow* FindKeyRow(KeyCode key);
 
 // The pair a key press queues in the given state, or nothing when the combination gives no key
-// or the code is not a key at all (Shift, Ctrl or Alt alone).
+// or the code is not a key at all (Shift, Ctrl or Alt alone, character 0). A pair never has both
+// codes 0.
 std::optional<KeyPair> TranslateKey(KeyCode code, KeyState state);
 
 }  // namespace orvane

@@ -130,6 +130,22 @@ void KeyDown(KeyCode code) {
 
 void KeyUp(KeyCode code) { std::erase(heldKeys, code); }
 
+void MatchHeldModifiers(ModifiersDown down) {
+  const auto match = [](bool isDown, KeyCode right, KeyCode left) {
+    if (!isDown) {
+      std::erase(heldKeys, right);
+      std::erase(heldKeys, left);
+    } else if (!Held(right, left)) {
+      heldKeys.push_back(left);
+    }
+  };
+  match(down.shift, kKeyRightShift, kKeyLeftShift);
+  match(down.ctrl, kKeyRightCtrl, kKeyLeftCtrl);
+  match(down.alt, kKeyRightAlt, kKeyLeftAlt);
+}
+
+void ReleaseHeldKeys() { heldKeys.clear(); }
+
 Text PollKey() {
   if (ErrorPending()) return {};
   std::optional<KeyPair> pair = keyQueue.Pop();
@@ -144,7 +160,7 @@ Text PollKey() {
       return {};
     }
   }
-  if (pair->character != 0 || pair->scan == 0) return Text(1, static_cast<char>(pair->character));
+  if (pair->character != 0) return Text(1, static_cast<char>(pair->character));
   return Text{'\0', static_cast<char>(pair->scan)};
 }
 

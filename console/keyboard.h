@@ -24,6 +24,22 @@ constexpr KeyCode ExtendedKey(int scanCode) { return scanCode * 256; }
 void KeyDown(KeyCode code);
 void KeyUp(KeyCode code);
 
+// The modifiers the window system reports down when a key event arrives.
+struct ModifiersDown {
+  bool shift = false;
+  bool ctrl = false;
+  bool alt = false;
+};
+
+// Window thread, before the event's KeyDown or KeyUp: makes the held modifiers agree with the
+// window system. A held modifier reported up was released where the window did not see it and is
+// dropped; one reported down but not held (pressed elsewhere) is added as the left-hand key.
+void MatchHeldModifiers(ModifiersDown down);
+
+// Window thread: the window lost the keyboard focus, so the releases of the keys held now go to
+// another window; they are forgotten.
+void ReleaseHeldKeys();
+
 // Driver thread: the next key as a text of 0, 1 or 2 characters; never blocks for long.
 Text PollKey();
 

@@ -16,7 +16,6 @@
 #include "console/dialog_window.h"
 #include "console/frame_mirror.h"
 #include "console/gl_image.h"
-#include "console/glut_keys.h"
 #include "console/keyboard.h"
 #include "console/renderer.h"
 #include "console/run_end.h"
@@ -188,22 +187,6 @@ void OnReshape(int width, int height) {
   }
 }
 
-KeyCode CharacterKey(unsigned char character) {
-  const int modifiers = glutGetModifiers();
-  return KeyCodeFromGlutCharacter(character, (modifiers & GLUT_ACTIVE_CTRL) != 0,
-                                  (modifiers & GLUT_ACTIVE_SHIFT) != 0);
-}
-
-void OnKeyDown(unsigned char character, int, int) { KeyDown(CharacterKey(character)); }
-void OnKeyUp(unsigned char character, int, int) { KeyUp(CharacterKey(character)); }
-
-void OnSpecialDown(int key, int, int) {
-  if (const auto code = KeyCodeFromGlutSpecial(key)) KeyDown(*code);
-}
-void OnSpecialUp(int key, int, int) {
-  if (const auto code = KeyCodeFromGlutSpecial(key)) KeyUp(*code);
-}
-
 // The windowing library's fatal errors (no display to open, for one) end the process at once
 // with status 1, without the exit handlers: the other threads are still running.
 [[noreturn]] void WindowingFailed(const char* format, va_list arguments) {
@@ -230,6 +213,8 @@ void Turn() {
     }
   }
   glutMainLoopEvent();
+  // Last before the wait: key events read since are still in Xlib's queue and end the wait.
+  DeliverConsoleKeys();
   WaitForXEventOrWake();
 }
 
@@ -260,10 +245,6 @@ void RunWindow(int argc, char** argv, Renderer& renderer) {
   state.backCopy.Find();
   glutDisplayFunc(PresentFrame);
   glutReshapeFunc(OnReshape);
-  glutKeyboardFunc(OnKeyDown);
-  glutKeyboardUpFunc(OnKeyUp);
-  glutSpecialFunc(OnSpecialDown);
-  glutSpecialUpFunc(OnSpecialUp);
   SetDisplayModeStepper([] {
     pendingModeSteps.fetch_add(1, std::memory_order_relaxed);
     WakeWindowThread();

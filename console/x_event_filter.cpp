@@ -1,54 +1,50 @@
 #include "console/x_event_filter.h"
 
 #include <array>
-#include <cstdint>
+#include <vector>
 
 #include "console/dialog_window.h"
-#include "console/keyboard.h"
+#include "console/x_keys.h"
 #include "support/run_flags.h"
 
 // Xlib's extension interface (XESetWireToEvent) comes last: it defines min and max as macros.
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xlibint.h>
-#include <X11/keysym.h>
+#include <X11/Xutil.h>
 
 namespace orvane {
 namespace {
 
 using WireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 
-// What a keycode gives: the key whose first keysym is Pause gives Break with Ctrl held.
-enum PauseKey : std::uint8_t { kNotPause = 0, kPauseOrBreak, kBreakOnly };
-
 // Window thread only: the filter runs there, inside Xlib's reading of events.
 struct FilterState {
   Window consoleWindow = 0;
   Atom wmProtocols = 0;
   Atom wmDeleteWindow = 0;
-  std::array<PauseKey, 256> pauseKeys{};
   std::array<WireToEvent, LASTEvent> originalConverters{};
   void (*onConsoleExposed)() = nullptr;
+  // Key and focus-out events of the console window in the order read, until the window loop
+  // hands them to the keyboard: translating needs XLookupString, which may ask the server for the
+  // keymap and so must not run while Xlib reads.
+  std::vector<XEvent> keyEvents;
+  XKeyboard keyboard;
 };
 
 FilterState filter;
 
 bool KeepEvent(const XEvent& event) {
   switch (event.type) {
+    // The windowing library has no key callbacks for the console window; the events stay in its
+    // queue so that a loop waiting for events still sees them arrive.
     case KeyPress:
-    case KeyRelease: {
-      if (event.xkey.window != filter.consoleWindow) return true;
-      const PauseKey key = filter.pauseKeys[event.xkey.keycode & 0xFF];
-      if (key == kNotPause) return true;
-      const orvane::KeyCode code =
-          key == kBreakOnly || (event.xkey.state & ControlMask) != 0 ? kKeyBreak : kKeyPause;
-      if (event.type == KeyPress) {
-        KeyDown(code);
-      } else {
-        KeyUp(code);
-      }
-      return false;
-    }
+    case KeyRelease:
+      if (event.xkey.window == filter.consoleWindow) filter.keyEvents.push_back(event);
+      return true;
+    case FocusOut:
+      if (event.xfocus.window == filter.consoleWindow) filter.keyEvents.push_back(event);
+      return true;
     case ClientMessage:
       if (event.xclient.message_type != filter.wmProtocols ||
           static_cast<Atom>(event.xclient.data.l[0]) != filter.wmDeleteWindow) {
@@ -84,23 +80,34 @@ void InstallXEventFilter(void (*onConsoleExposed)()) {
   filter.wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
   filter.wmDeleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
 
-  int minCode = 0;
-  int maxCode = 0;
-  XDisplayKeycodes(display, &minCode, &maxCode);
-  int symsPerCode = 0;
-  KeySym* syms = XGetKeyboardMapping(display, static_cast<::KeyCode>(minCode),
-                                     maxCode - minCode + 1, &symsPerCode);
-  if (syms != nullptr) {
-    for (int code = minCode; code <= maxCode && code < 256; ++code) {
-      const KeySym sym = syms[(code - minCode) * symsPerCode];
-      if (sym == XK_Pause) filter.pauseKeys[code] = kPauseOrBreak;
-      if (sym == XK_Break) filter.pauseKeys[code] = kBreakOnly;
-    }
-    XFree(syms);
+  // Focus changes tell when key releases start going to another window.
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display, filter.consoleWindow, &attributes) != 0) {
+    XSelectInput(display, filter.consoleWindow, attributes.your_event_mask | FocusChangeMask);
   }
 
-  for (int type : {KeyPress, KeyRelease, ClientMessage, Expose}) {
+  for (int type : {KeyPress, KeyRelease, FocusOut, ClientMessage, Expose}) {
     filter.originalConverters[type] = XESetWireToEvent(display, type, FilterEvent);
+  }
+}
+
+void DeliverConsoleKeys() {
+  if (filter.keyEvents.empty()) return;
+  // Taken out first: XLookupString may read further events, which wait for the next call.
+  std::vector<XEvent> events;
+  events.swap(filter.keyEvents);
+  for (XEvent& event : events) {
+    if (event.type == FocusOut) {
+      filter.keyboard.FocusLost();
+      continue;
+    }
+    KeySym keysym = NoSymbol;
+    char text[8];
+    XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
+    filter.keyboard.Deliver({.press = event.type == KeyPress,
+                             .keycode = event.xkey.keycode,
+                             .keysym = keysym,
+                             .state = event.xkey.state});
   }
 }
 

@@ -4,13 +4,19 @@ namespace orvane {
 
 // Installed on the window thread right after the console window is created (its GL context
 // current). As Xlib reads events, before the windowing library sees them:
-// - the Pause key of the console window goes to KeyDown/KeyUp as Pause, or as Break with Ctrl
-//   held (the windowing library would drop it);
+// - the key events of the console window and its loss of the keyboard focus are kept, in order,
+//   for DeliverConsoleKeys (the windowing library reports Ctrl combinations as control
+//   characters, drops Shift+Tab, Pause and keypad Delete, and never tells of a focus change);
 // - the window manager's request to close the console window only sets closeRequest (the
 //   windowing library would destroy the window); for another window it is handed to the dialog
 //   box as DismissDialogWindow;
 // - an Expose of the console window calls onConsoleExposed and is passed on.
 // The callbacks run inside Xlib's reading: they must not call Xlib or the windowing library.
 void InstallXEventFilter(void (*onConsoleExposed)());
+
+// Window loop, outside the windowing library's callbacks: hands the console window's key events
+// read so far to KeyDown and KeyUp, translated from the keysym and the modifier state X reports
+// (console/x_keys.h).
+void DeliverConsoleKeys();
 
 }  // namespace orvane

@@ -1,6 +1,5 @@
 #include "console/keyboard.h"
 
-#include <GL/freeglut.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,7 +8,6 @@
 #include <thread>
 #include <vector>
 
-#include "console/glut_keys.h"
 #include "console/key_table.h"
 #include "support/error_state.h"
 #include "support/run_flags.h"
@@ -108,7 +106,7 @@ TEST_F(KeyboardTest, KeySequencesGiveTheKeyboardServiceTexts) {
       {"Ctrl+Left", With(kKeyLeftCtrl, Press(kLeft)), {Extended(115)}},
       {"extended key without a row", Press(ExtendedKey(0x4C)), {Extended(0x4C)}},
       {"character above 127 is queued unchanged", Press(200), {Char(200)}},
-      {"character 0 gives one zero character", Press(0), {Char(0)}},
+      {"character 0 gives no key", Press(0), {}},
       {"Pause and Break queue nothing", Then(Press(kKeyBreak), Press('z')), {Char('z')}},
       {"keys keep their order", Then(Press('x'), Then(Press(kUp), Press(13))),
        {Char('x'), Extended(72), Char(13)}},
@@ -295,72 +293,6 @@ TEST_F(KeyboardTest, KeysCrossThreadsIntactAndInOrder) {
   window.join();
   EXPECT_EQ(mismatches, 0);
   EXPECT_EQ(PollKey(), "");
-}
-
-TEST(GlutKeysTest, CharacterEvents) {
-  struct Case {
-    unsigned char c;
-    bool ctrl;
-    bool shift;
-    KeyCode code;
-  };
-  const Case cases[] = {
-      {'a', false, false, 'a'},
-      {'A', false, true, 'A'},
-      {13, false, false, 13},
-      {8, false, false, 8},
-      {9, false, false, 9},
-      {27, true, false, 27},
-      {10, true, false, 13},
-      {1, true, false, 'a'},
-      {26, true, false, 'z'},
-      {1, true, true, 'A'},
-      {26, true, true, 'Z'},
-      {127, false, false, ExtendedKey(0x53)},
-      {127, true, false, ExtendedKey(0x53)},
-      {200, false, false, 200},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.c) + (c.ctrl ? " ctrl" : "") + (c.shift ? " shift" : ""));
-    EXPECT_EQ(KeyCodeFromGlutCharacter(c.c, c.ctrl, c.shift), c.code);
-  }
-}
-
-TEST(GlutKeysTest, SpecialEvents) {
-  struct Case {
-    int glutKey;
-    std::optional<KeyCode> code;
-  };
-  const Case cases[] = {
-      {GLUT_KEY_F1, 0x3B00},
-      {GLUT_KEY_F5, 0x3F00},
-      {GLUT_KEY_F10, 0x4400},
-      {GLUT_KEY_F11, 0x8500},
-      {GLUT_KEY_F12, 0x8600},
-      {GLUT_KEY_LEFT, 0x4B00},
-      {GLUT_KEY_UP, 0x4800},
-      {GLUT_KEY_RIGHT, 0x4D00},
-      {GLUT_KEY_DOWN, 0x5000},
-      {GLUT_KEY_PAGE_UP, 0x4900},
-      {GLUT_KEY_PAGE_DOWN, 0x5100},
-      {GLUT_KEY_HOME, 0x4700},
-      {GLUT_KEY_END, 0x4F00},
-      {GLUT_KEY_INSERT, 0x5200},
-      {GLUT_KEY_SHIFT_L, 100304},
-      {GLUT_KEY_SHIFT_R, 100303},
-      {GLUT_KEY_CTRL_L, 100306},
-      {GLUT_KEY_CTRL_R, 100305},
-      {GLUT_KEY_ALT_L, 100308},
-      {GLUT_KEY_ALT_R, 100307},
-      {GLUT_KEY_DELETE, std::nullopt},
-      {GLUT_KEY_NUM_LOCK, std::nullopt},
-      {GLUT_KEY_SUPER_L, std::nullopt},
-      {0, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.glutKey);
-    EXPECT_EQ(KeyCodeFromGlutSpecial(c.glutKey), c.code);
-  }
 }
 
 }  // namespace
