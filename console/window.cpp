@@ -204,6 +204,7 @@ void OnReshape(int width, int height) {
 // work for the first wakes the thread itself.
 void Turn() {
   glutMainLoopEvent();
+  DeliverConsoleKeys();
   ApplyPendingTitle();
   ServeDialogs();
   if (state.window != 0) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -115,6 +116,61 @@ TEST_F(KeyboardTest, KeySequencesGiveTheKeyboardServiceTexts) {
     SCOPED_TRACE(c.name);
     ResetAll();
     Send(c.events);
+    EXPECT_EQ(Drain(), c.texts);
+  }
+}
+
+// The window system's word on the modifiers wins over the held keys: releases that went to
+// another window never arrive.
+TEST_F(KeyboardTest, HeldModifiersFollowTheWindowSystem) {
+  struct Case {
+    const char* name;
+    std::function<void()> steps;
+    std::vector<Text> texts;
+  };
+  const std::vector<Case> cases = {
+      {"focus lost while Alt is held",
+       [] {
+         KeyDown(kKeyLeftAlt);
+         ReleaseHeldKeys();
+         Send(Press('a'));
+       },
+       {Char('a')}},
+      {"Alt reported up",
+       [] {
+         KeyDown(kKeyRightAlt);
+         MatchHeldModifiers({});
+         Send(Press(13));
+       },
+       {Char(13)}},
+      {"Ctrl reported down though pressed elsewhere; its release in the window ends it",
+       [] {
+         MatchHeldModifiers({.ctrl = true});
+         Send(Press('a'));
+         KeyUp(kKeyLeftCtrl);
+         Send(Press('a'));
+       },
+       {Char(1), Char('a')}},
+      {"a held right Ctrl is kept, and no left one is added beside it",
+       [] {
+         KeyDown(kKeyRightCtrl);
+         MatchHeldModifiers({.ctrl = true});
+         Send(Press('b'));
+         KeyUp(kKeyRightCtrl);
+         Send(Press('b'));
+       },
+       {Char(2), Char('b')}},
+      {"Shift reported down stays held", [] {
+         KeyDown(kKeyLeftShift);
+         MatchHeldModifiers({.shift = true});
+         Send(Press(9));
+       },
+       {Extended(15)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetAll();
+    c.steps();
     EXPECT_EQ(Drain(), c.texts);
   }
 }
