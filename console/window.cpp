@@ -196,7 +196,8 @@ void OnReshape(int width, int height) {
   EndProcess(1);
 }
 
-// One turn of the window thread. The first pass reads the X events; the title and message
+// One turn of the window thread. The first pass reads the X events and the console's keys go to
+// the keyboard; the title and message
 // boxes are served and a display-mode step is made; the second pass carries out what those asked
 // the windowing library for (it defers window changes to its next pass) and draws a newer frame.
 // Then the thread sleeps until X has an event or another thread wakes it (a new frame, a title,
@@ -208,13 +209,17 @@ void Turn() {
   ApplyPendingTitle();
   ServeDialogs();
   if (state.window != 0) {
+    // The windowing library sends the full-screen request for its current window, not for the
+    // one asked: after a dialog was closed there is none, unless the console is made current.
+    glutSetWindow(state.window);
     ApplyModeSteps();
     if (state.redrawNeeded || state.renderer->PublishedFrames() != state.publishedAtLastPresent) {
       glutPostWindowRedisplay(state.window);
     }
   }
   glutMainLoopEvent();
-  // Last before the wait: key events read since are still in Xlib's queue and end the wait.
+  // Keys the second pass read would otherwise wait for the next event; any the wait reads itself
+  // stay in Xlib's queue and end the wait.
   DeliverConsoleKeys();
   WaitForXEventOrWake();
 }
