@@ -197,12 +197,11 @@ void OnReshape(int width, int height) {
 }
 
 // One turn of the window thread. The first pass reads the X events and the console's keys go to
-// the keyboard; the title and message
-// boxes are served and a display-mode step is made; the second pass carries out what those asked
-// the windowing library for (it defers window changes to its next pass) and draws a newer frame.
-// Then the thread sleeps until X has an event or another thread wakes it (a new frame, a title,
-// a message box), so an idle window costs no wake-ups. A callback of the second pass that leaves
-// work for the first wakes the thread itself.
+// the keyboard; the title and message boxes are served and a display-mode step is made; the
+// second pass carries out what those asked the windowing library for (it defers window changes
+// to its next pass) and draws a newer frame. Then the thread sleeps until X has an event or
+// another thread wakes it (a new frame, a title, a message box), so an idle window costs no
+// wake-ups. A callback of the second pass that leaves work for the first wakes the thread itself.
 void Turn() {
   glutMainLoopEvent();
   DeliverConsoleKeys();
