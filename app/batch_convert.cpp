@@ -1,6 +1,7 @@
 #include "app/batch_convert.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <optional>
@@ -8,6 +9,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "app/batch_options.h"
@@ -24,6 +26,15 @@ namespace {
 
 constexpr std::string_view kProgram = "orvane-convert";
 
+// Replacements waiting for their common sync: bounded, so that a long batch keeps neither too
+// many descriptors open nor too much disk taken by temporary files.
+constexpr std::size_t kMostPendingFiles = 128;
+constexpr std::size_t kMostPendingBytes = 256 * 1024 * 1024;
+
+std::string SystemReason(int error) {
+  return std::generic_category().message(error);
+}
+
 // Help and version are the output asked for: failing to write them is a failure.
 int WriteRequested(std::string_view text, std::ostream& out, std::ostream& err) {
   errno = 0;
@@ -32,7 +43,7 @@ int WriteRequested(std::string_view text, std::ostream& out, std::ostream& err) 
   if (out) return kAllConverted;
   const int error = errno;
   err << kProgram << ": write error";
-  if (error != 0) err << ": " << std::generic_category().message(error);
+  if (error != 0) err << ": " << SystemReason(error);
   err << '\n';
   return kMixedFailures;
 }
@@ -46,44 +57,174 @@ std::string InFolder(const std::string& folder, const std::string& fileName) {
   return folder + (folder.ends_with('/') ? "" : "/") + fileName;
 }
 
-// Writes the results of one table, refusing any that would replace a table given or a result
-// written before in this run.
+// errno when no file can be made in folder ("" is the working folder), 0 when one can.
+int FolderRefusal(const std::string& folder) {
+  const std::string name = folder.empty() ? "." : folder;
+  struct stat status {};
+  if (::stat(name.c_str(), &status) != 0) return errno;
+  if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+  if (::faccessat(AT_FDCWD, name.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
+  return 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// What must be true before any table is read: the result folder can take files, a single RESULT
+// is not a folder. The message, without the program's name, when it is not.
+std::optional<std::string> UpFrontRefusal(const BatchOptions& options) {
+  if (options.outDir) {
+    if (const int error = FolderRefusal(*options.outDir)) {
+      return *options.outDir + ": cannot write results into this folder: " + SystemReason(error);
+    }
+    return std::nullopt;
+  }
+  if (*options.result == kStandardStream) return std::nullopt;
+  const ResultTarget target = ResolveResult(*options.result);
+  switch (target.kind) {
+    case ResultTarget::Kind::kFolder:
+      return *options.result + ": is a folder; give the result file's name, or use --out-dir";
+    case ResultTarget::Kind::kUnresolved:
+      return *options.result + ": cannot write the result there: " + SystemReason(target.error);
+    case ResultTarget::Kind::kNewFile:
+    case ResultTarget::Kind::kRegularFile:
+      if (const int error = FolderRefusal(FolderOf(target.path))) {
+        return *options.result + ": cannot write the result there: " + SystemReason(error);
+      }
+      return std::nullopt;
+    case ResultTarget::Kind::kInPlace:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// Writes the results in the order of their tables and reports in that order: a table's messages
+// wait until the replacements made before them are in place (or failed).
 class ResultWriter {
  public:
-  explicit ResultWriter(const BatchOptions& options) : options_(options) {
+  ResultWriter(const BatchOptions& options, std::ostream& out, std::ostream& err)
+      : options_(options), out_(out), err_(err) {
     for (const std::string& table : options.tables) {
+      if (table == kStandardStream) continue;
       if (auto id = IdentifyFile(table)) tableIds_.insert(*id);
     }
   }
 
-  std::optional<BatchFailure> Write(const ConvertedResult& result) {
-    const std::string path =
+  void Refused(const std::string& table, BatchFailure failure) {
+    reports_.push_back({table, std::move(failure), std::nullopt});
+  }
+
+  void Write(const std::string& table, const ConvertedResult& result) {
+    const std::string name =
         options_.outDir ? InFolder(*options_.outDir, result.fileName) : *options_.result;
-    const std::optional<FileId> existing = IdentifyFile(path);
-    if (existing && tableIds_.contains(*existing)) {
-      return BatchFailure{
-          kResultNotWritten,
-          "the result file " + path + " would replace an FF Table file given; it was not written"};
+    if (name == kStandardStream) return WriteToStandardOutput(table, result.bytes);
+
+    const ResultTarget target = ResolveResult(name);
+    if (auto refusal = Refusal(name, target)) return Refused(table, std::move(*refusal));
+    if (target.kind == ResultTarget::Kind::kInPlace) {
+      if (auto failure = WriteInPlace(target, result.bytes)) {
+        Refused(table, NotWritten(name, *failure, ""));
+      }
+      return;
     }
-    if (existing && resultIds_.contains(*existing)) {
-      return BatchFailure{kResultNotWritten, "the result file " + path +
+    if (auto failure = replacements_.Add(target, result.bytes)) {
+      return Refused(table, NotWritten(name, *failure, "; a file of that name is left as it was"));
+    }
+    reports_.push_back({table, std::nullopt, replacements_.files() - 1});
+    replacementNames_.push_back(name);
+    if (replacements_.files() >= kMostPendingFiles || replacements_.bytes() >= kMostPendingBytes) {
+      Flush();
+    }
+  }
+
+  // Puts the pending replacements in place and writes the messages waiting for them.
+  void Flush() {
+    const std::vector<std::optional<WriteFailure>> failures = replacements_.Commit();
+    for (Report& report : reports_) {
+      if (report.replacement && failures[*report.replacement]) {
+        report.failure =
+            NotWritten(replacementNames_[*report.replacement], *failures[*report.replacement],
+                       "; a file of that name is left as it was");
+      }
+      if (report.failure) {
+        err_ << kProgram << ": " << report.table << ": " << report.failure->message << '\n';
+        statuses_.insert(report.failure->status);
+      }
+    }
+    err_.flush();
+    reports_.clear();
+    replacementNames_.clear();
+  }
+
+  const std::set<BatchStatus>& statuses() const { return statuses_; }
+
+ private:
+  struct Report {
+    std::string table;
+    std::optional<BatchFailure> failure;
+    std::optional<std::size_t> replacement;  // its place in the pending replacements
+  };
+
+  static BatchFailure NotWritten(const std::string& name, const WriteFailure& failure,
+                                 std::string_view consequence) {
+    return {kResultNotWritten, "the result file " + name + " has not been written (" +
+                                   failure.step + ": " + SystemReason(failure.error) + ")" +
+                                   std::string(consequence)};
+  }
+
+  // A result must not replace a table given or a result of this run, whatever name leads there.
+  std::optional<BatchFailure> Refusal(const std::string& name, const ResultTarget& target) {
+    switch (target.kind) {
+      case ResultTarget::Kind::kFolder:
+        return BatchFailure{kResultNotWritten, "the result file " + name + " is a folder"};
+      case ResultTarget::Kind::kUnresolved:
+        return BatchFailure{kResultNotWritten, "the result file " + name + " cannot be written: " +
+                                                   SystemReason(target.error)};
+      case ResultTarget::Kind::kRegularFile:
+        if (tableIds_.contains({target.existing.st_dev, target.existing.st_ino})) {
+          return BatchFailure{kResultNotWritten,
+                              "the result file " + name +
+                                  " would replace an FF Table file given; it was not written"};
+        }
+        break;
+      case ResultTarget::Kind::kNewFile:
+      case ResultTarget::Kind::kInPlace:
+        break;
+    }
+    // The folder and the name identify a file that does not exist yet as well as one that does.
+    const std::optional<FileId> folder =
+        IdentifyFile(FolderOf(target.path).empty() ? std::string(".") : FolderOf(target.path));
+    const std::string base = target.path.substr(FolderOf(target.path).size());
+    const auto key = std::make_pair(folder.value_or(FileId{}), base);
+    if (!writtenResults_.insert(key).second) {
+      return BatchFailure{kResultNotWritten, "the result file " + name +
                                                  " has already been written in this run from "
                                                  "another FF Table; it was not written again"};
     }
-    if (auto failure = ReplaceFile(path, result.bytes)) {
-      return BatchFailure{kResultNotWritten, "the result file " + path + " has not been written (" +
-                                                 failure->step + ": " +
-                                                 std::generic_category().message(failure->error) +
-                                                 "); a file of that name is left as it was"};
-    }
-    if (auto id = IdentifyFile(path)) resultIds_.insert(*id);
     return std::nullopt;
   }
 
- private:
+  void WriteToStandardOutput(const std::string& table, const std::string& bytes) {
+    errno = 0;
+    out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out_.flush();
+    if (out_) return;
+    const int error = errno;
+    Refused(table, {kResultNotWritten, "the result has not been written to standard output" +
+                                           (error != 0 ? ": " + SystemReason(error) : "")});
+  }
+
   const BatchOptions& options_;
+  std::ostream& out_;
+  std::ostream& err_;
   std::set<FileId> tableIds_;
-  std::set<FileId> resultIds_;
+  std::set<std::pair<FileId, std::string>> writtenResults_;
+  ReplacementBatch replacements_;
+  std::vector<std::string> replacementNames_;
+  std::vector<Report> reports_;
+  std::set<BatchStatus> statuses_;
 };
 
 }  // namespace
@@ -103,31 +244,30 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
       break;
   }
   const BatchOptions& options = command.options;
+  if (auto refusal = UpFrontRefusal(options)) {
+    err << kProgram << ": " << *refusal << '\n';
+    return kResultNotWritten;
+  }
 
-  ResultWriter writer(options);
-  std::set<BatchStatus> failures;
-  const auto report = [&](const std::string& table, const BatchFailure& failure) {
-    err << kProgram << ": " << table << ": " << failure.message << '\n';
-    failures.insert(failure.status);
-  };
-  ConversionPool pool(options.tables, options.mark,
-                      options.jobs != 0 ? options.jobs : OnlineProcessors());
-  for (std::size_t i = 0; i < options.tables.size(); ++i) {
-    const std::string& table = options.tables[i];
-    const ConvertedInput converted = pool.Take(i);
-    if (converted.failure) {
-      report(table, *converted.failure);
-      continue;
-    }
-    if (!options.outDir && converted.results.size() > 1) {
-      report(table, {kUsageError, "gives " + std::to_string(converted.results.size()) +
-                                      " results; use --out-dir to write them"});
-      continue;
-    }
-    for (const ConvertedResult& result : converted.results) {
-      if (auto failure = writer.Write(result)) report(table, *failure);
+  ResultWriter writer(options, out, err);
+  {
+    ConversionPool pool(options.tables, options.mark,
+                        options.jobs != 0 ? options.jobs : OnlineProcessors());
+    for (std::size_t i = 0; i < options.tables.size(); ++i) {
+      const std::string& table = options.tables[i];
+      const ConvertedInput converted = pool.Take(i);
+      if (converted.failure) {
+        writer.Refused(table, *converted.failure);
+      } else if (!options.outDir && converted.results.size() > 1) {
+        writer.Refused(table, {kUsageError, "gives " + std::to_string(converted.results.size()) +
+                                                " results; use --out-dir to write them"});
+      } else {
+        for (const ConvertedResult& result : converted.results) writer.Write(table, result);
+      }
     }
   }
+  writer.Flush();
+  const std::set<BatchStatus>& failures = writer.statuses();
   if (failures.empty()) return kAllConverted;
   return failures.size() == 1 ? *failures.begin() : kMixedFailures;
 }

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "app/temporary_files.h"
+
 namespace orvane {
 
 ConversionPool::ConversionPool(const std::vector<std::string>& tables, char mark, unsigned jobs)
@@ -10,6 +12,8 @@ ConversionPool::ConversionPool(const std::vector<std::string>& tables, char mark
       ahead_(2 * static_cast<std::size_t>(jobs)),
       outcomes_(tables.size()) {
   const std::size_t threads = std::min<std::size_t>(jobs, tables.size());
+  // The workers make no temporary files: an ending signal must reach the thread that does.
+  const EndingSignalsHeld held;
   for (std::size_t k = 0; k < threads; ++k) workers_.emplace_back([this] { Work(); });
 }
 

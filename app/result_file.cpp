@@ -2,26 +2,53 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
+#include <limits.h>
 #include <unistd.h>
+
+#include <map>
+
+#include "app/temporary_files.h"
 
 namespace orvane {
 namespace {
 
-ReplaceFailure Failed(const char* step) {
-  return ReplaceFailure{step, errno};
+// Linux's own bound on symlinks followed while resolving one name.
+constexpr int kMostSymlinks = 40;
+// Room in a file name for the temporary's dot and suffix.
+constexpr std::size_t kLongestTemporaryStem = NAME_MAX - 8;
+
+WriteFailure Failed(const char* step) {
+  return WriteFailure{step, errno};
 }
 
-// The temporary file's name pattern: hidden, beside the result, named after it.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The name a chain of symlinks ends at (the first name that is not a symlink, or that does not
+// exist); nothing, with errno, when the chain loops or cannot be read.
+std::optional<std::string> FinalName(std::string path) {
+  for (int hop = 0; hop <= kMostSymlinks; ++hop) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::string target(PATH_MAX, '\0');
+    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return std::nullopt;
+    target.resize(static_cast<std::size_t>(length));
+    path = target.starts_with('/') ? target : FolderOf(path) + target;
+  }
+  errno = ELOOP;
+  return std::nullopt;
+}
+
 std::string TemporaryPattern(const std::string& path) {
   const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return folder + "." + name + ".XXXXXX";
+  return FolderOf(path) + "." + name.substr(0, kLongestTemporaryStem) + ".XXXXXX";
 }
 
-std::optional<ReplaceFailure> WriteAll(int fd, std::string_view bytes) {
+std::optional<WriteFailure> WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
@@ -35,23 +62,133 @@ std::optional<ReplaceFailure> WriteAll(int fd, std::string_view bytes) {
 
 }  // namespace
 
-std::optional<ReplaceFailure> ReplaceFile(const std::string& path, std::string_view bytes) {
-  std::string temporary = TemporaryPattern(path);
-  const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+ResultTarget ResolveResult(const std::string& name) {
+  ResultTarget target;
+  target.path = name;
+  struct stat followed {};
+  if (::stat(name.c_str(), &followed) == 0) {
+    target.existing = followed;
+    if (S_ISDIR(followed.st_mode)) {
+      target.kind = ResultTarget::Kind::kFolder;
+    } else if (!S_ISREG(followed.st_mode)) {
+      // Opened by the name given: links such as /dev/stdout lead to no name of their own.
+      target.kind = ResultTarget::Kind::kInPlace;
+    } else if (std::optional<std::string> final = FinalName(name)) {
+      struct stat status {};
+      // A name that leads to no file name (a deleted file held open) cannot be replaced.
+      if (::lstat(final->c_str(), &status) == 0 && status.st_dev == followed.st_dev &&
+          status.st_ino == followed.st_ino) {
+        target.kind = ResultTarget::Kind::kRegularFile;
+        target.path = *final;
+      } else {
+        target.error = ENOENT;
+      }
+    } else {
+      target.error = errno;
+    }
+    return target;
+  }
+  if (errno != ENOENT) {
+    target.error = errno;
+    return target;
+  }
+  if (std::optional<std::string> final = FinalName(name)) {
+    target.kind = ResultTarget::Kind::kNewFile;
+    target.path = *final;
+  } else {
+    target.error = errno;
+  }
+  return target;
+}
+
+std::optional<WriteFailure> WriteInPlace(const ResultTarget& target, std::string_view bytes) {
+  int fd;
+  do {
+    fd = ::open(target.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return Failed("opening");
+  struct stat status {};
+  std::optional<WriteFailure> failure;
+  if (::fstat(fd, &status) != 0) {
+    failure = Failed("opening");
+  } else if (S_ISREG(status.st_mode)) {
+    // Became a regular file after it was looked at: writing it in place could leave it cut.
+    failure = WriteFailure{"opening", EEXIST};
+  } else {
+    failure = WriteAll(fd, bytes);
+  }
+  if (::close(fd) != 0 && !failure && errno != EINTR) failure = Failed("closing");
+  return failure;
+}
+
+ReplacementBatch::ReplacementBatch() : umask_(::umask(0)) {
+  ::umask(umask_);
+}
+
+ReplacementBatch::~ReplacementBatch() {
+  for (const Pending& file : pending_) {
+    ::close(file.fd);
+    RemoveTemporaryFile(file.temporary);
+  }
+}
+
+std::optional<WriteFailure> ReplacementBatch::Add(const ResultTarget& target,
+                                                  std::string_view bytes) {
+  std::string temporary = TemporaryPattern(target.path);
+  const int fd = CreateTemporaryFile(temporary);
   if (fd < 0) return Failed("creating a temporary file");
 
-  // mkostemp creates the file for its owner alone; a result gets the mode any new file would.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  std::optional<ReplaceFailure> failure;
-  if (::fchmod(fd, 0666 & ~mask) != 0) failure = Failed("setting the mode");
+  std::optional<WriteFailure> failure;
+  if (target.kind == ResultTarget::Kind::kRegularFile) {
+    // Where the process may not give the file away, the group alone may still be kept.
+    if (::fchown(fd, target.existing.st_uid, target.existing.st_gid) != 0) {
+      (void)::fchown(fd, static_cast<uid_t>(-1), target.existing.st_gid);
+    }
+    if (::fchmod(fd, target.existing.st_mode & 0777) != 0) failure = Failed("setting the mode");
+  } else if (::fchmod(fd, 0666 & ~umask_) != 0) {
+    failure = Failed("setting the mode");
+  }
   if (!failure) failure = WriteAll(fd, bytes);
-  if (!failure && ::fdatasync(fd) != 0) failure = Failed("syncing");
-  // A close that fails may have lost written bytes; it is never retried (the descriptor is gone).
-  if (::close(fd) != 0 && !failure) failure = Failed("closing");
-  if (!failure && ::rename(temporary.c_str(), path.c_str()) != 0) failure = Failed("renaming");
-  if (failure) ::unlink(temporary.c_str());
-  return failure;
+  if (failure) {
+    ::close(fd);
+    RemoveTemporaryFile(temporary);
+    return failure;
+  }
+  pending_.push_back({fd, temporary, target.path});
+  bytes_ += bytes.size();
+  return std::nullopt;
+}
+
+std::vector<std::optional<WriteFailure>> ReplacementBatch::Commit() {
+  std::vector<std::optional<WriteFailure>> failures(pending_.size());
+  if (pending_.size() == 1) {
+    if (::fdatasync(pending_.front().fd) != 0) failures.front() = Failed("syncing");
+  } else {
+    // One sync per file system, with a file of it that the batch wrote.
+    std::map<dev_t, std::optional<WriteFailure>> synced;
+    for (std::size_t k = 0; k < pending_.size(); ++k) {
+      struct stat status {};
+      if (::fstat(pending_[k].fd, &status) != 0) {
+        failures[k] = Failed("syncing");
+        continue;
+      }
+      auto [entry, first] = synced.try_emplace(status.st_dev);
+      if (first && ::syncfs(pending_[k].fd) != 0) entry->second = Failed("syncing");
+      failures[k] = entry->second;
+    }
+  }
+  for (std::size_t k = 0; k < pending_.size(); ++k) {
+    const Pending& file = pending_[k];
+    // A close that fails may have lost written bytes; it is never retried (the descriptor is gone).
+    if (::close(file.fd) != 0 && !failures[k]) failures[k] = Failed("closing");
+    if (!failures[k] && RenameTemporaryFile(file.temporary, file.path) != 0) {
+      failures[k] = Failed("renaming");
+    }
+    if (failures[k]) RemoveTemporaryFile(file.temporary);
+  }
+  pending_.clear();
+  bytes_ = 0;
+  return failures;
 }
 
 std::optional<FileId> IdentifyFile(const std::string& path) {

@@ -1,25 +1,80 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+// How orvane-convert writes a RESULT without harming anything else: a regular file is replaced
+// atomically, keeping its mode and owner; a device, a FIFO or a socket is written in place; a
+// symlink is followed to the file it finally leads to, which is replaced, the link kept.
 namespace orvane {
 
-// Where replacing a file failed: the step and the system's errno.
-struct ReplaceFailure {
-  std::string step;  // "creating a temporary file", "writing", "syncing", "closing", "renaming"
+// Where a RESULT name leads.
+struct ResultTarget {
+  enum class Kind {
+    kNewFile,      // nothing there yet: created (through a dangling symlink, at its target)
+    kRegularFile,  // replaced by rename; `existing` holds its mode and owner
+    kInPlace,      // a device, a FIFO or a socket: opened and written, never replaced
+    kFolder,
+    kUnresolved,  // `error` says why (a loop of symlinks, a folder missing on the way...)
+  };
+  Kind kind = Kind::kUnresolved;
+  std::string path;  // the file written: the name given, or the final target of its symlinks
+  struct stat existing {};
   int error = 0;
 };
 
-// Writes bytes to a new temporary file in the folder of path and renames it over path once it is
-// complete, synced and closed, so that path names either its old file or the whole new one. On
-// any failure the temporary file is removed and the file at path stays as it was. The new file
-// gets mode 0666 less the umask. Not for threads that create files meanwhile (the umask is read
-// by setting it).
-std::optional<ReplaceFailure> ReplaceFile(const std::string& path, std::string_view bytes);
+ResultTarget ResolveResult(const std::string& name);
+
+// Where writing a result failed: the step and the system's errno.
+struct WriteFailure {
+  std::string step;  // "opening", "writing", "creating a temporary file", "syncing", ...
+  int error = 0;
+};
+
+// Opens a kInPlace target (waiting for a FIFO's reader, as any writer does) and writes the bytes.
+std::optional<WriteFailure> WriteInPlace(const ResultTarget& target, std::string_view bytes);
+
+// Replacements made durable together, then renamed into place: every temporary file is written,
+// one sync per file system makes them all durable, and only then is each renamed over its target,
+// so that a crash leaves every target either old or whole. Temporary files are hidden, in the
+// target's folder; the ending signals remove them (see temporary_files.h). Single thread.
+class ReplacementBatch {
+ public:
+  ReplacementBatch();
+  // Removes the temporary files of a batch that was not committed.
+  ~ReplacementBatch();
+  ReplacementBatch(const ReplacementBatch&) = delete;
+  ReplacementBatch& operator=(const ReplacementBatch&) = delete;
+
+  // Writes bytes to a temporary file for a kNewFile or kRegularFile target. A new file gets mode
+  // 0666 less the umask; a replaced one keeps its permission bits, and its owner and group where
+  // the process may set them. On failure nothing is left behind.
+  std::optional<WriteFailure> Add(const ResultTarget& target, std::string_view bytes);
+
+  std::size_t files() const { return pending_.size(); }
+  std::size_t bytes() const { return bytes_; }
+
+  // Makes the files durable and renames them into place, in the order added. The failure of each
+  // one that did not replace its target (nothing for one that did); the batch is empty after it.
+  std::vector<std::optional<WriteFailure>> Commit();
+
+ private:
+  struct Pending {
+    int fd;
+    std::string temporary;
+    std::string path;
+  };
+  std::vector<Pending> pending_;
+  std::size_t bytes_ = 0;
+  mode_t umask_;
+};
 
 // What tells one existing file from another, whatever name leads to it.
 struct FileId {
@@ -28,7 +83,7 @@ struct FileId {
   auto operator<=>(const FileId&) const = default;
 };
 
-// Nothing when no file is found under path.
+// Nothing when no file is found under path (symlinks followed).
 std::optional<FileId> IdentifyFile(const std::string& path);
 
 }  // namespace orvane

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "app/batch_options.h"
+#include "app/checked_table.h"
 #include "app/conversion_core.h"
 #include "app/table_stream.h"
 #include "support/file_service.h"
@@ -16,20 +17,22 @@ std::string SystemReason(int error) {
   return std::generic_category().message(error);
 }
 
-// 65893 -> "65,893", as the messages write line numbers.
-std::string Grouped(std::int64_t number) {
-  std::string digits = std::to_string(number);
-  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
-  return digits;
-}
-
-BatchFailure ReadFailure(const TableLines& lines) {
-  const std::string line = "line " + Grouped(lines.linesRead() + 1);
-  if (lines.fault() == TableLines::Fault::kLineTooLong) {
-    return {kTableWrongFormat,
-            line + " is longer than " + Grouped(kLongestLineBytes) + " bytes: not a table"};
+BatchFailure Refusal(const TableVerdict& verdict, const TableStream& lines) {
+  switch (verdict.kind) {
+    case TableVerdict::Kind::kNotOneDegree:
+      return {kTableNotOneDegree, verdict.problem};
+    case TableVerdict::Kind::kReadFailed:
+      if (lines.fault() == TableStream::Fault::kLineTooLong) {
+        return {kTableWrongFormat, "line " + GroupedNumber(verdict.line) + " is longer than " +
+                                       GroupedNumber(kLongestLineBytes) + " bytes: not a table"};
+      }
+      return {kTableNotRead, "cannot read the table: " + SystemReason(lines.error())};
+    case TableVerdict::Kind::kAccepted:
+    case TableVerdict::Kind::kWrongFormat:
+    case TableVerdict::Kind::kElevationSlices:
+      break;
   }
-  return {kTableNotRead, "cannot read the table: " + SystemReason(lines.error())};
+  return {kTableWrongFormat, verdict.problem};
 }
 
 }  // namespace
@@ -54,25 +57,11 @@ ConvertedInput ConvertInput(const std::string& table, char mark, ValueTable& scr
         BatchFailure{kTableNotRead, "cannot open the table: " + SystemReason(input.error())};
     return converted;
   }
-  TableLines lines(input.fd(), kLongestLineBytes);
-  switch (ReadValueTable(lines, scratch)) {
-    case TableOutcome::kAccepted:
-      break;
-    case TableOutcome::kReadFailed:
-      converted.failure = ReadFailure(lines);
-      return converted;
-    case TableOutcome::kNotOneDegree:
-      converted.failure =
-          BatchFailure{kTableNotOneDegree, "the FF Table must be of 1 deg. resolution but is not"};
-      return converted;
-    case TableOutcome::kEndsBeforeStepCheck:
-    case TableOutcome::kEndsEarly:
-    case TableOutcome::kBadLastLine:
-      converted.failure = BatchFailure{
-          kTableWrongFormat,
-          "the FF Table file is not in accordance with the right format (number of lines "
-          "and/or content of lines)"};
-      return converted;
+  TableStream lines(input.fd(), kLongestLineBytes);
+  const TableVerdict verdict = ReadCheckedTable(lines, scratch);
+  if (verdict.kind != TableVerdict::Kind::kAccepted) {
+    converted.failure = Refusal(verdict, lines);
+    return converted;
   }
   SetDecimalMark(scratch, mark);
   converted.results.push_back({ResultStem(table) + ".txt", ResultBytes(scratch)});

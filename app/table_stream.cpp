@@ -49,10 +49,10 @@ TableInput::~TableInput() {
   if (owned_) ::close(fd_);
 }
 
-TableLines::TableLines(int fd, std::size_t longestLine)
+TableStream::TableStream(int fd, std::size_t longestLine)
     : fd_(fd), longestLine_(longestLine), buffer_(std::make_unique<char[]>(kChunkBytes)) {}
 
-TableLines::Fill TableLines::MakeByteAvailable() {
+TableStream::Fill TableStream::MakeByteAvailable() {
   if (next_ < end_) return Fill::kByte;
   for (;;) {
     const ssize_t count = ::read(fd_, buffer_.get(), kChunkBytes);
@@ -73,13 +73,13 @@ TableLines::Fill TableLines::MakeByteAvailable() {
   }
 }
 
-TableLineSource::Next TableLines::Fail(Fault fault, int error) {
+TableLineSource::Next TableStream::Fail(Fault fault, int error) {
   fault_ = fault;
   error_ = error;
   return Next::kFailed;
 }
 
-TableLineSource::Next TableLines::NextLine(Text& line) {
+TableLineSource::Next TableStream::NextLine(Text& line) {
   line.clear();
   if (fault_ != Fault::kNone) return Next::kFailed;
   if (ended_) return Next::kEnd;

@@ -35,12 +35,12 @@ class TableInput {
 // as the lines asked for (the byte after a line end is looked at when the next line is asked
 // for), so a writer that keeps a pipe open after the table does not hold the reader. A
 // descriptor that answers EAGAIN (opened non-blocking by someone else) is waited for.
-class TableLines final : public TableLineSource {
+class TableStream final : public TableLineSource {
  public:
   enum class Fault { kNone, kSystem, kLineTooLong };
 
   // longestLine: the most bytes a line may have; a longer one fails with kLineTooLong.
-  TableLines(int fd, std::size_t longestLine);
+  TableStream(int fd, std::size_t longestLine);
 
   Next NextLine(Text& line) override;
 

@@ -41,10 +41,8 @@ using testing::TableLines;
 using testing::TableOptions;
 
 constexpr char kNotFound[] = "cannot open the table: No such file or directory";
-constexpr char kNotOneDegree[] = "the FF Table must be of 1 deg. resolution but is not";
-constexpr char kWrongFormat[] =
-    "the FF Table file is not in accordance with the right format (number of lines and/or "
-    "content of lines)";
+constexpr char kNotOneDegree[] =
+    "the FF Table must be of 1 deg. resolution but is not (lines 13 and 14 give azimuths 0 and 2)";
 
 // The line orvane-convert writes to standard error for a failing table.
 std::string Message(const std::string& table, const std::string& text) {
@@ -288,9 +286,12 @@ TEST_F(BatchConvertTest, EachFailingTableIsReportedWithItsStatusAndLeavesTheResu
       {"missing folder", PathOf("nowhere/table.txt"), kTableNotRead, kNotFound},
       {"a folder", PathOf("folder.txt"), kTableNotRead, "is a folder, not a table"},
       {"2-degree steps", Table("steps.txt", twoDegrees), kTableNotOneDegree, kNotOneDegree},
-      {"12 lines", Table("twelve.txt", twelveLines), kTableWrongFormat, kWrongFormat},
-      {"1000 lines", Table("short.txt", short1000), kTableWrongFormat, kWrongFormat},
-      {"last line \" 36\"", Table("shifted.txt", shifted), kTableWrongFormat, kWrongFormat},
+      {"12 lines", Table("twelve.txt", twelveLines), kTableWrongFormat,
+       "the table ends at line 12; a full table has 65,893 lines"},
+      {"1000 lines", Table("short.txt", short1000), kTableWrongFormat,
+       "the table ends at line 1,000; a full table has 65,893 lines"},
+      {"last line \" 36\"", Table("shifted.txt", shifted), kTableWrongFormat,
+       "line 65,893: expected the data line of azimuth 360"},
   };
   const std::string result = PathOf("result.txt");
   for (const auto& c : cases) {
@@ -462,24 +463,41 @@ TEST_F(ResultFolderTest, AFullDiskLeavesNoTemporaryFileAndTheOldResult) {
   EXPECT_EQ(ReadFile(dir_ / "out/result.txt"), "keep\r\n");
 }
 
-TEST_F(ResultFolderTest, ARefusedFolderLeavesTheOldResult) {
+TEST_F(ResultFolderTest, AFolderThatRefusesFilesIsFoundBeforeAnyTableIsRead) {
   // Root passes every permission check: there the child becomes the user nobody.
   fs::permissions(dir_ / "out", fs::perms(0755));
   if (::geteuid() != 0) fs::permissions(dir_ / "out", fs::perms(0555));
-  const Outcome outcome = ConvertInChild(
-      [] {
-        constexpr uid_t kNobody = 65534;
-        return ::geteuid() != 0 ||
-               (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
-      },
-      {"--mark", "comma", table_, PathOf("out/result.txt")});
+  const auto asNobody = [] {
+    constexpr uid_t kNobody = 65534;
+    return ::geteuid() != 0 ||
+           (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
+  };
+  // A table that cannot be read would give its own message if anything were read.
+  const std::string missing = PathOf("missing.txt");
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--mark", "comma", table_, PathOf("out/result.txt")},
+       PathOf("out/result.txt") + ": cannot write the result there: Permission denied"},
+      {{"--mark", "comma", "-o", PathOf("out"), table_, missing, table_},
+       PathOf("out") + ": cannot write results into this folder: Permission denied"},
+      {{"--mark", "comma", "-o", PathOf("nowhere"), table_, missing, table_},
+       PathOf("nowhere") + ": cannot write results into this folder: No such file or directory"},
+      {{"--mark", "comma", "-o", table_, table_, missing},
+       table_ + ": cannot write results into this folder: Not a directory"},
+      {{"--mark", "comma", table_, PathOf("out")},
+       PathOf("out") + ": is a folder; give the result file's name, or use --out-dir"},
+      {{"--mark", "comma", table_, PathOf("nowhere/result.txt")},
+       PathOf("nowhere/result.txt") + ": cannot write the result there: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    const Outcome outcome = ConvertInChild(asNobody, c.args);
+    ASSERT_NE(outcome.status, kCannotProduce);
+    EXPECT_EQ(outcome.status, kResultNotWritten) << c.message;
+    EXPECT_EQ(outcome.err, "orvane-convert: " + c.message + "\n");
+  }
   fs::permissions(dir_ / "out", fs::perms(0755));
-  ASSERT_NE(outcome.status, kCannotProduce);
-  EXPECT_EQ(outcome.status, kResultNotWritten);
-  EXPECT_EQ(outcome.err, Message(table_, "the result file " + PathOf("out/result.txt") +
-                                             " has not been written (creating a temporary file: "
-                                             "Permission denied); a file of that name is left as "
-                                             "it was"));
   EXPECT_EQ(FolderEntries(dir_ / "out"), std::vector<std::string>{"result.txt"});
   EXPECT_EQ(ReadFile(dir_ / "out/result.txt"), "keep\r\n");
 }
