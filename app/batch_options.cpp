@@ -163,11 +163,26 @@ Options:
 
 Tables: TABLE "-" is standard input (it may be given once). A table that is not a regular file
 (a pipe, a FIFO, a device, process substitution) is read once, as a stream, waiting for its data.
+Every data line must begin with its own azimuth (0 to 360, right-aligned in characters 1 to 3)
+and no block title may name an elevation pattern or another elevation: a table with a line
+missing or added, or exported in elevation slices, is refused with the number of the line at
+fault. Lines after the last data line are ignored.
 
-RESULT is used as given; nothing is appended to it. A result is written to a temporary file in
-its folder and renamed over RESULT only once complete, so an existing RESULT is replaced
-atomically, and kept unchanged when the conversion fails. A result that would replace one of the
-tables given, or a result written earlier in the same run, is refused.
+Results: RESULT is used as given; nothing is appended to it. RESULT "-" is standard output.
+  - A new or regular file is written to a hidden temporary file in its folder and renamed over
+    RESULT only once complete and synced, so an existing file is replaced atomically and kept
+    unchanged when the conversion fails. It keeps its permission bits, and its owner and group
+    where the program may set them.
+  - A symlink is followed: the file it finally leads to is replaced (or created) so, and the
+    link stays.
+  - A device or a FIFO is written directly, in place (a FIFO waits for its reader). A socket
+    cannot be opened as a file: it is reported and left as it is.
+  - A result that would replace one of the tables given, or a result written earlier in the
+    same run, is refused.
+  The results of a batch are synced together before they are renamed into place. --out-dir is
+  checked, and so is a RESULT's folder, before any table is read. SIGINT, SIGTERM and SIGHUP
+  remove the temporary files and end the program by the same signal (status 128 + its number
+  in a shell); results already in place stay whole.
 
 Every failure is reported on standard error, each line beginning with "orvane-convert: " and the
 table's name; the other tables are still converted, and the messages come in the order of the
@@ -181,7 +196,8 @@ Exit status:
   3  a table not found or not readable
   4  a table not in 1-degree steps
   5  a table not in the right format (number of lines and/or content of lines)
-  6  a result not written (folder not writable, disk full, would replace a table...)
+  6  a result not written (folder missing or not writable, disk full, would replace a
+     table...)
 )";
 
 }  // namespace orvane

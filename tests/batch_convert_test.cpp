@@ -360,7 +360,8 @@ TEST_F(BatchConvertTest, HelpAndVersionGoToStandardOutput) {
   const Outcome help = Convert({"--mark", "nonsense", "--help"});
   EXPECT_EQ(help.status, kAllConverted);
   EXPECT_EQ(help.err, "");
-  for (const char* part : {"--out-dir=DIR", "replaced\natomically", "6  a result"}) {
+  for (const char* part :
+       {"--out-dir=DIR", "replaced atomically", "RESULT \"-\" is standard output", "6  a result"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
   const Outcome version = Convert({"-V"});

@@ -1,0 +1,592 @@
+// orvane-convert itself, started as a shell starts it: what each kind of RESULT is afterwards,
+// what each kind of TABLE source gives, and batches stopped by signals at random moments.
+
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/harness/expected_result.h"
+#include "tests/harness/ff_table.h"
+#include "tests/harness/file_bytes.h"
+#include "tests/harness/temp_dir.h"
+
+#ifndef ORVANE_CONVERT
+#error "ORVANE_CONVERT must name the orvane-convert program"
+#endif
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ReadFile;
+using testing::WriteFile;
+using namespace std::chrono_literals;
+
+constexpr uid_t kNobody = 65534;
+
+struct Ended {
+  bool signaled = false;
+  int code = -1;  // the exit status, or the number of the signal that ended it
+  std::string out;
+  std::string err;
+};
+
+// How the program is started. Its standard input is a pipe fed with `input` (in small pieces
+// with pauses when slowInput); stdinFd replaces that pipe with a descriptor of the test's own.
+struct Launch {
+  std::vector<std::string> args;
+  std::string input;
+  bool slowInput = false;
+  bool nonBlockingInput = false;  // the pipe is O_NONBLOCK, as a parent may leave it
+  int stdinFd = -1;
+  int fd3 = -1;  // given to the program as descriptor 3, as process substitution does
+  bool asNobody = false;
+  int ignoredSignal = 0;  // started with this signal ignored, as nohup does
+
+  static Launch Of(std::vector<std::string> args) {
+    Launch launch;
+    launch.args = std::move(args);
+    return launch;
+  }
+  Launch&& SlowInput(std::string bytes, bool nonBlocking = false) && {
+    input = std::move(bytes);
+    slowInput = true;
+    nonBlockingInput = nonBlocking;
+    return std::move(*this);
+  }
+  Launch&& Fd3(int fd) && {
+    fd3 = fd;
+    return std::move(*this);
+  }
+  Launch&& AsNobody() && {
+    asNobody = true;
+    return std::move(*this);
+  }
+};
+
+// A writer whose reader went away gets EPIPE instead of ending the test (the signal stays
+// pending on this thread, which ends soon after).
+void WriteSlowly(int fd, const std::string& bytes, bool slow) {
+  sigset_t brokenPipe;
+  sigemptyset(&brokenPipe);
+  sigaddset(&brokenPipe, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &brokenPipe, nullptr);
+  const std::size_t piece = slow ? 4096 : bytes.size();
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (slow) std::this_thread::sleep_for(200us);
+    const ssize_t written = ::write(fd, bytes.data() + at, std::min(piece, bytes.size() - at));
+    if (written < 0) {
+      if (errno == EAGAIN || errno == EINTR) continue;
+      break;  // the program stopped reading
+    }
+    at += static_cast<std::size_t>(written);
+  }
+}
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char buffer[65536];
+  for (ssize_t count; (count = ::read(fd, buffer, sizeof buffer)) != 0;) {
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(count));
+  }
+  return bytes;
+}
+
+// Started with the dispositions a shell gives (every signal default, none blocked, unless the
+// launch ignores one); the test's own dispositions do not leak into the program.
+pid_t Start(const Launch& launch, int in, int out, int err) {
+  std::vector<std::string> storage{ORVANE_CONVERT};
+  storage.insert(storage.end(), launch.args.begin(), launch.args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : storage) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child != 0) return child;
+  for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
+  if (launch.ignoredSignal != 0) ::signal(launch.ignoredSignal, SIG_IGN);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::dup2(in, 0);
+  ::dup2(out, 1);
+  ::dup2(err, 2);
+  // dup2 onto itself would keep the close-on-exec flag.
+  if (launch.fd3 == 3) ::fcntl(3, F_SETFD, 0);
+  if (launch.fd3 >= 0 && launch.fd3 != 3) ::dup2(launch.fd3, 3);
+  ::umask(022);
+  if (launch.asNobody &&
+      (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+    ::_exit(126);
+  }
+  ::execv(argv[0], argv.data());
+  ::_exit(127);
+}
+
+Ended Wait(pid_t child) {
+  Ended ended;
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  ended.signaled = WIFSIGNALED(status);
+  ended.code = ended.signaled ? WTERMSIG(status) : WEXITSTATUS(status);
+  return ended;
+}
+
+Ended RunProgram(const Launch& launch) {
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) {
+    ADD_FAILURE() << "no pipes";
+    return {};
+  }
+  if (launch.nonBlockingInput) ::fcntl(in[0], F_SETFL, O_NONBLOCK);
+  const pid_t child = Start(launch, launch.stdinFd >= 0 ? launch.stdinFd : in[0], out[1], err[1]);
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  std::thread writer([&] {
+    WriteSlowly(in[1], launch.input, launch.slowInput);
+    ::close(in[1]);
+  });
+  std::string errText;
+  std::thread errReader([&] { errText = ReadAll(err[0]); });
+  const std::string outText = ReadAll(out[0]);
+  errReader.join();
+  writer.join();
+  ::close(out[0]);
+  ::close(err[0]);
+  Ended ended = Wait(child);
+  ended.out = outText;
+  ended.err = errText;
+  return ended;
+}
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A FIFO's other end, served by a thread while the program runs.
+class FifoPeer {
+ public:
+  // Reads everything written to the FIFO at path.
+  static FifoPeer Reader(const fs::path& path) {
+    FifoPeer peer;
+    peer.thread_ = std::thread([&bytes = *peer.bytes_, path] {
+      const int fd = ::open(path.c_str(), O_RDONLY);
+      if (fd < 0) return;
+      bytes = ReadAll(fd);
+      ::close(fd);
+    });
+    return peer;
+  }
+  // Writes bytes to the FIFO at path in small pieces with pauses.
+  static FifoPeer SlowWriter(const fs::path& path, std::string bytes) {
+    FifoPeer peer;
+    peer.thread_ = std::thread([path, bytes = std::move(bytes)] {
+      const int fd = ::open(path.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      WriteSlowly(fd, bytes, true);
+      ::close(fd);
+    });
+    return peer;
+  }
+  // What a reader read; waits for the thread.
+  std::string Finish() {
+    if (thread_.joinable()) thread_.join();
+    return *bytes_;
+  }
+  ~FifoPeer() {
+    if (thread_.joinable()) thread_.join();
+  }
+  FifoPeer(FifoPeer&&) = default;
+
+ private:
+  FifoPeer() = default;
+  std::unique_ptr<std::string> bytes_ = std::make_unique<std::string>();
+  std::thread thread_;
+};
+
+class ConvertProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    lines_ = testing::TableLines({});
+    tableBytes_ = testing::JoinLines(lines_, testing::LineEnd::kCrLf);
+    expected_ = testing::ExpectedResultBytes(lines_, ',');
+    table_ = (dir_ / "table.txt").string();
+    WriteFile(table_, tableBytes_);
+  }
+
+  testing::TempDir dir_;
+  std::vector<std::string> lines_;
+  std::string tableBytes_;
+  std::string expected_;
+  std::string table_;
+};
+
+// Makes a device node in the test's folder; false (with the reason printed) where it cannot.
+bool MakeCharacterDevice(const fs::path& path, unsigned major, unsigned minor) {
+  if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) == 0) return true;
+  std::cout << "mknod " << path << " failed (" << std::strerror(errno)
+            << "): the character device case is skipped\n";
+  return false;
+}
+
+TEST_F(ConvertProgramTest, EachKindOfResultIsWrittenWithoutReplacingWhatItIs) {
+  const fs::path folder = dir_ / "results";
+  struct Case {
+    const char* what;
+    std::string result;             // the RESULT argument
+    std::function<bool()> prepare;  // false: the case cannot be made here
+    std::function<void(const Ended&)> check;
+    std::vector<std::string> entries;  // the folder afterwards
+  };
+  const auto mode = [](const fs::path& path) {
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    return status;
+  };
+  const fs::path file = folder / "result.txt";
+  std::optional<FifoPeer> reader;
+  const Case cases[] = {
+      {"a new name",
+       file.string(),
+       [] { return true; },
+       [&](const Ended&) {
+         EXPECT_TRUE(ReadFile(file) == expected_);
+         EXPECT_EQ(mode(file).st_mode & 07777, 0644u);
+       },
+       {"result.txt"}},
+      {"a regular file of mode 0600",
+       file.string(),
+       [&] {
+         WriteFile(file, "old\r\n");
+         return ::chmod(file.c_str(), 0600) == 0;
+       },
+       [&](const Ended&) {
+         EXPECT_TRUE(ReadFile(file) == expected_);
+         EXPECT_EQ(mode(file).st_mode & 07777, 0600u);
+       },
+       {"result.txt"}},
+      {"a regular file of mode 0444 owned by another user",
+       file.string(),
+       [&] {
+         WriteFile(file, "old\r\n");
+         // Only root can give a file away; elsewhere the mode alone is checked.
+         if (::geteuid() == 0 && ::chown(file.c_str(), kNobody, kNobody) != 0) return false;
+         return ::chmod(file.c_str(), 0444) == 0;
+       },
+       [&](const Ended&) {
+         EXPECT_TRUE(ReadFile(file) == expected_);
+         EXPECT_EQ(mode(file).st_mode & 07777, 0444u);
+         if (::geteuid() == 0) {
+           EXPECT_EQ(mode(file).st_uid, kNobody);
+           EXPECT_EQ(mode(file).st_gid, kNobody);
+         }
+       },
+       {"result.txt"}},
+      {"a symlink",
+       (folder / "link.txt").string(),
+       [&] {
+         WriteFile(folder / "target.txt", "old\r\n");
+         fs::create_symlink("target.txt", folder / "link.txt");
+         return true;
+       },
+       [&](const Ended&) {
+         EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
+         EXPECT_EQ(fs::read_symlink(folder / "link.txt"), "target.txt");
+         EXPECT_TRUE(ReadFile(folder / "target.txt") == expected_);
+       },
+       {"link.txt", "target.txt"}},
+      {"a dangling symlink into a subfolder",
+       (folder / "link.txt").string(),
+       [&] {
+         fs::create_directory(folder / "sub");
+         fs::create_symlink("sub/new.txt", folder / "link.txt");
+         return true;
+       },
+       [&](const Ended&) {
+         EXPECT_EQ(fs::read_symlink(folder / "link.txt"), "sub/new.txt");
+         EXPECT_TRUE(ReadFile(folder / "sub/new.txt") == expected_);
+         EXPECT_EQ(FolderEntries(folder / "sub"), std::vector<std::string>{"new.txt"});
+       },
+       {"link.txt", "sub"}},
+      {"a FIFO with a reader",
+       (folder / "fifo").string(),
+       [&] {
+         if (::mkfifo((folder / "fifo").c_str(), 0644) != 0) return false;
+         reader.emplace(FifoPeer::Reader(folder / "fifo"));
+         return true;
+       },
+       [&](const Ended&) {
+         EXPECT_TRUE(reader->Finish() == expected_);
+         EXPECT_TRUE(S_ISFIFO(mode(folder / "fifo").st_mode));
+       },
+       {"fifo"}},
+      {"a character device node",
+       (folder / "null").string(),
+       [&] { return MakeCharacterDevice(folder / "null", 1, 3); },
+       [&](const Ended&) {
+         const struct stat status = mode(folder / "null");
+         EXPECT_TRUE(S_ISCHR(status.st_mode));
+         EXPECT_EQ(status.st_rdev, makedev(1, 3));
+       },
+       {"null"}},
+      {"- for standard output",
+       "-",
+       [] { return true; },
+       [&](const Ended& ended) { EXPECT_TRUE(ended.out == expected_); },
+       {}},
+      // What /dev/stdout leads to, for a program whose standard output is a pipe.
+      {"the link of standard output",
+       "/proc/self/fd/1",
+       [] { return true; },
+       [&](const Ended& ended) { EXPECT_TRUE(ended.out == expected_); },
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    reader.reset();
+    if (!c.prepare()) continue;
+    const Ended ended = RunProgram(Launch::Of({"-m", "comma", table_, c.result}));
+    EXPECT_FALSE(ended.signaled);
+    EXPECT_EQ(ended.code, 0) << ended.err;
+    EXPECT_EQ(ended.err, "");
+    c.check(ended);
+    EXPECT_EQ(FolderEntries(folder), c.entries);
+  }
+}
+
+TEST_F(ConvertProgramTest, EachKindOfTableSourceIsReadOrRefusedWithItsReason) {
+  const fs::path result = dir_ / "out/result.txt";
+  fs::create_directory(dir_ / "out");
+  fs::permissions(dir_ / "out", fs::perms::all);
+  fs::create_directory(dir_ / "folder");
+  WriteFile(dir_ / "secret.txt", tableBytes_);
+  fs::permissions(dir_ / "secret.txt", fs::perms::owner_read | fs::perms::owner_write);
+
+  const auto damaged = [&](const char* name,
+                           const std::function<void(std::vector<std::string>&)>& damage) {
+    std::vector<std::string> lines = lines_;
+    damage(lines);
+    WriteFile(dir_ / name, testing::JoinLines(lines, testing::LineEnd::kCrLf));
+    return (dir_ / name).string();
+  };
+  const int middle = testing::DataFileLine(98, 152);
+  const std::string deleted =
+      damaged("deleted.txt", [&](auto& l) { l.erase(l.begin() + middle - 1); });
+  const std::string added =
+      damaged("added.txt", [&](auto& l) { l.insert(l.begin() + middle, l[middle - 1]); });
+  const std::string typo =
+      damaged("typo.txt", [&](auto& l) { l[middle - 1].replace(0, 3, "125"); });
+  const std::string slices = damaged("slices.txt", [](auto& l) {
+    for (std::string& line : l) {
+      if (line.starts_with("Azimuth Pattern")) line = "Elevation Pattern Azimuth Angle = 0 deg.";
+    }
+  });
+  // A regular file with no line end within the bound: sparse, so it costs no disk.
+  const std::string endless = (dir_ / "endless.txt").string();
+  WriteFile(endless, "x");
+  fs::resize_file(endless, 20 * 1024 * 1024);
+  const bool zeroDevice = MakeCharacterDevice(dir_ / "zero", 1, 5);
+
+  int substitution[2];
+  ASSERT_EQ(::pipe2(substitution, O_CLOEXEC), 0);
+  std::thread substitutionWriter;
+
+  struct Case {
+    const char* what;
+    Launch launch;
+    int status;
+    std::string message;  // after "orvane-convert: TABLE: "; empty for success
+    std::string tableName;
+    std::function<void()> before = [] {};
+  };
+  std::optional<FifoPeer> writer;
+  const std::string tooLong = "line 1 is longer than 16,777,216 bytes: not a table";
+  std::vector<Case> cases = {
+      {"a file", Launch::Of({table_}), 0, "", table_},
+      {"- from a pipe", Launch::Of({"-"}).SlowInput(tableBytes_), 0, "", "-"},
+      {"the link of standard input from a pipe",
+       Launch::Of({"/proc/self/fd/0"}).SlowInput(tableBytes_), 0, "", "/proc/self/fd/0"},
+      {"- from a non-blocking pipe", Launch::Of({"-"}).SlowInput(tableBytes_, true), 0, "", "-"},
+      {"a FIFO with a slow writer", Launch::Of({(dir_ / "fifo").string()}), 0, "",
+       (dir_ / "fifo").string(),
+       [&] {
+         ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+         writer.emplace(FifoPeer::SlowWriter(dir_ / "fifo", tableBytes_));
+       }},
+      {"process substitution", Launch::Of({"/proc/self/fd/3"}).Fd3(substitution[0]), 0, "",
+       "/proc/self/fd/3",
+       [&] {
+         substitutionWriter = std::thread([&] {
+           WriteSlowly(substitution[1], tableBytes_, true);
+           ::close(substitution[1]);
+         });
+       }},
+      {"a folder", Launch::Of({(dir_ / "folder").string()}), 3, "is a folder, not a table",
+       (dir_ / "folder").string()},
+      {"a missing name", Launch::Of({(dir_ / "missing.txt").string()}), 3,
+       "cannot open the table: No such file or directory", (dir_ / "missing.txt").string()},
+      {"an unreadable file", Launch::Of({(dir_ / "secret.txt").string()}).AsNobody(), 3,
+       "cannot open the table: Permission denied", (dir_ / "secret.txt").string()},
+      {"a line deleted", Launch::Of({deleted}), 5,
+       "line 30,013: expected the data line of azimuth 152", deleted},
+      {"a line added", Launch::Of({added}), 5, "line 30,014: expected the data line of azimuth 153",
+       added},
+      {"an azimuth typo", Launch::Of({typo}), 5,
+       "line 30,013: expected the data line of azimuth 152", typo},
+      {"elevation slices", Launch::Of({slices}), 5,
+       "line 11: the table is in elevation slices (\"Elevation Pattern\"); export it in azimuth "
+       "slices",
+       slices},
+      {"an endless line in a file", Launch::Of({endless}), 5, tooLong, endless},
+  };
+  if (zeroDevice) {
+    cases.push_back({"an endless line from a device", Launch::Of({(dir_ / "zero").string()}), 5,
+                     tooLong, (dir_ / "zero").string()});
+  }
+  if (::geteuid() != 0) std::cout << "not root: the unreadable file is unreadable to its owner\n";
+  if (::geteuid() != 0) fs::permissions(dir_ / "secret.txt", fs::perms::none);
+
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(result, "keep\r\n");
+    c.before();
+    Launch launch = c.launch;
+    launch.args.insert(launch.args.begin(), {"--mark=comma"});
+    launch.args.push_back(result.string());
+    const Ended ended = RunProgram(launch);
+    if (launch.fd3 >= 0) ::close(launch.fd3);  // the program's copy is gone
+    if (writer) writer->Finish();
+    writer.reset();
+    if (substitutionWriter.joinable()) substitutionWriter.join();
+    EXPECT_FALSE(ended.signaled);
+    EXPECT_EQ(ended.code, c.status) << ended.err;
+    if (c.status == 0) {
+      EXPECT_EQ(ended.err, "");
+      EXPECT_TRUE(ReadFile(result) == expected_) << "the result differs";
+    } else {
+      EXPECT_EQ(ended.err, "orvane-convert: " + c.tableName + ": " + c.message + "\n");
+      EXPECT_EQ(ReadFile(result), "keep\r\n");
+    }
+    EXPECT_EQ(FolderEntries(dir_ / "out"), std::vector<std::string>{"result.txt"});
+  }
+}
+
+// A batch stopped at a random moment: the program ends by the signal (or finished first), no
+// temporary file is left, and every result is either the old file or the whole new one.
+TEST_F(ConvertProgramTest, ABatchStoppedBySignalsLeavesNoTemporaryFileAndOnlyWholeResults) {
+  constexpr int kTables = 16;
+  const fs::path in = dir_ / "in";
+  const fs::path out = dir_ / "out";
+  fs::create_directory(in);
+  std::vector<std::string> args = {"--mark", "comma", "--jobs", "2", "--out-dir", out.string()};
+  std::vector<std::string> names;
+  for (int k = 0; k < kTables; ++k) {
+    names.push_back("t" + std::to_string(k) + ".txt");
+    WriteFile(in / names.back(), tableBytes_);
+    args.push_back((in / names.back()).string());
+  }
+  const std::string old = "old\r\n";
+  const auto reset = [&] {
+    fs::remove_all(out);
+    fs::create_directory(out);
+    for (int k = 0; k < kTables; k += 2) WriteFile(out / names[k], old);
+  };
+  const auto check = [&] {
+    std::vector<std::string> entries = FolderEntries(out);
+    for (const std::string& entry : entries) {
+      EXPECT_FALSE(entry.starts_with(".")) << "left behind: " << entry;
+      const std::string bytes = ReadFile(out / entry);
+      EXPECT_TRUE(bytes == expected_ || bytes == old) << entry << " is cut: " << bytes.size();
+    }
+  };
+
+  // How long a whole batch takes here, to stop the others anywhere inside it.
+  reset();
+  const auto started = std::chrono::steady_clock::now();
+  const Ended whole = RunProgram(Launch::Of(args));
+  const auto duration = std::chrono::steady_clock::now() - started;
+  ASSERT_EQ(whole.code, 0) << whole.err;
+  check();
+
+  std::mt19937 random(std::random_device{}());
+  int stoppedBySignal = 0;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int run = 0; run < 6; ++run) {
+      reset();
+      int none[2];
+      ASSERT_EQ(::pipe2(none, O_CLOEXEC), 0);
+      ::close(none[1]);
+      const pid_t child = Start(Launch::Of(args), none[0], STDOUT_FILENO, STDERR_FILENO);
+      ::close(none[0]);
+      std::uniform_int_distribution<long> delay(
+          0, std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
+      std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+      ::kill(child, signal);
+      const Ended ended = Wait(child);
+      SCOPED_TRACE("signal " + std::to_string(signal));
+      if (ended.signaled) {
+        EXPECT_EQ(ended.code, signal);
+        ++stoppedBySignal;
+      } else {
+        EXPECT_EQ(ended.code, 0);
+      }
+      check();
+    }
+  }
+  EXPECT_GT(stoppedBySignal, 0) << "no run was stopped before it ended";
+}
+
+// Started with SIGHUP ignored (nohup), the program keeps ignoring it and finishes the batch.
+TEST_F(ConvertProgramTest, ASignalIgnoredAtTheStartStaysIgnored) {
+  const fs::path out = dir_ / "out";
+  fs::create_directory(out);
+  Launch launch = Launch::Of({"--mark", "comma", "-o", out.string(), "-"}).SlowInput(tableBytes_);
+  launch.ignoredSignal = SIGHUP;
+  int in[2];
+  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
+  const pid_t child = Start(launch, in[0], STDOUT_FILENO, STDERR_FILENO);
+  ::close(in[0]);
+  // The program is waiting for the rest of its table when the signal comes.
+  WriteSlowly(in[1], tableBytes_.substr(0, tableBytes_.size() / 2), false);
+  std::this_thread::sleep_for(100ms);
+  ::kill(child, SIGHUP);
+  WriteSlowly(in[1], tableBytes_.substr(tableBytes_.size() / 2), false);
+  ::close(in[1]);
+  const Ended ended = Wait(child);
+  EXPECT_FALSE(ended.signaled);
+  EXPECT_EQ(ended.code, 0);
+  EXPECT_TRUE(ReadFile(out / "stdin.txt") == expected_);
+}
+
+}  // namespace
+}  // namespace orvane
