@@ -1,6 +1,7 @@
 #include "app/checked_table.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <optional>
@@ -17,10 +18,21 @@ std::string Lowered(std::string_view text) {
   return lowered;
 }
 
-// The azimuth as a data line must write it: right-aligned in three characters.
-std::string AzimuthColumn(int azimuth) {
-  std::string digits = std::to_string(azimuth);
-  return std::string(3 - digits.size(), ' ') + digits;
+// Characters 1 to 3 of the data line of each azimuth: the azimuth right-aligned.
+using AzimuthColumn = std::array<char, 3>;
+constexpr std::array<AzimuthColumn, kDataLinesPerBlock> kAzimuthColumns = [] {
+  std::array<AzimuthColumn, kDataLinesPerBlock> columns{};
+  for (int azimuth = 0; azimuth < kDataLinesPerBlock; ++azimuth) {
+    columns[azimuth] = {azimuth >= 100 ? static_cast<char>('0' + azimuth / 100) : ' ',
+                        azimuth >= 10 ? static_cast<char>('0' + azimuth / 10 % 10) : ' ',
+                        static_cast<char>('0' + azimuth % 10)};
+  }
+  return columns;
+}();
+
+bool BeginsWithAzimuth(std::string_view line, int azimuth) {
+  const AzimuthColumn& column = kAzimuthColumns[static_cast<std::size_t>(azimuth)];
+  return line.substr(0, 3) == std::string_view(column.data(), column.size());
 }
 
 // The number after "=" in "Elevation Angle = -90 deg.", with either decimal mark; nothing when
@@ -114,7 +126,7 @@ TableVerdict ReadCheckedTable(TableLineSource& source, ValueTable& values) {
                        "give azimuths " +
                            TrimmedAzimuth(firstDataLine) + " and " + TrimmedAzimuth(line) + ")");
       }
-      if (AzimuthText(line) != AzimuthColumn(azimuth)) {
+      if (!BeginsWithAzimuth(line, azimuth)) {
         return Refused(Kind::kWrongFormat, lineNumber,
                        "line " + GroupedNumber(lineNumber) +
                            ": expected the data line of azimuth " + std::to_string(azimuth));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 
 #include "app/batch_options.h"
 
@@ -18,9 +19,13 @@ constexpr char kLineFeed = 10;
 constexpr char kEndMarker = 26;
 constexpr std::size_t kChunkBytes = 64 * 1024;
 
-bool IsStop(char byte) {
-  return byte == kCarriageReturn || byte == kLineFeed || byte == kEndMarker;
-}
+constexpr std::array<bool, 256> kStops = [] {
+  std::array<bool, 256> stops{};
+  for (char stop : {kCarriageReturn, kLineFeed, kEndMarker}) {
+    stops[static_cast<unsigned char>(stop)] = true;
+  }
+  return stops;
+}();
 
 }  // namespace
 
@@ -98,7 +103,8 @@ TableLineSource::Next TableStream::NextLine(Text& line) {
   for (;;) {
     const char* begin = buffer_.get() + next_;
     const char* last = buffer_.get() + end_;
-    const char* stop = std::find_if(begin, last, IsStop);
+    const char* stop = std::find_if(
+        begin, last, [](char byte) { return kStops[static_cast<unsigned char>(byte)]; });
     if (line.size() + static_cast<std::size_t>(stop - begin) > longestLine_) {
       return Fail(Fault::kLineTooLong, 0);
     }

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Times a batch of full tables in one run, after checking that every side writes the expected
+# result, and prints three figures with their targets (exits 1 when one is missed):
+#   - one orvane-convert call with --out-dir against a loop of awk one-liners doing the same
+#     extraction, one per table (target: at least 15x less wall time);
+#   - the same call with the default --jobs against --jobs 1 (target: at most 0.7 of its wall
+#     time on a machine with 2 or more processors);
+#   - the peak resident memory of the batch (target: under 16 MB).
+# The sides take turns and the best of the runs counts, so that a busy moment favours neither;
+# the load average before and after is printed with them.
+#
+#   tools/bench/convert_batch.sh [BUILD_DIR] [TABLES] [RUNS]   (build/default, 100 tables, 3 runs)
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$source_dir/build/default}
+tables=${2:-100}
+runs=${3:-3}
+convert=$build/app/orvane-convert
+awk_baseline=$source_dir/tools/bench/awk_baseline.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mkdir "$work/in" "$work/out" "$work/awk"
+"$build/tools/make_table" --layout eznec --mark dot --expected comma "$work/expected.txt" \
+  "$work/table.txt"
+for k in $(seq "$tables"); do cp "$work/table.txt" "$work/in/t$k.txt"; done
+
+awk_loop() {
+  for table in "$work"/in/*.txt; do
+    "$awk_baseline" "$table" comma "$work/awk/${table##*/}"
+  done
+}
+
+"$convert" --mark comma --out-dir "$work/out" "$work"/in/*.txt
+awk_loop
+for k in $(seq "$tables"); do
+  cmp -s "$work/expected.txt" "$work/out/t$k.txt" || { echo "orvane-convert: t$k.txt differs" >&2; exit 1; }
+  cmp -s "$work/expected.txt" "$work/awk/t$k.txt" || { echo "awk: t$k.txt differs" >&2; exit 1; }
+done
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+# Microseconds from bash's own clock, so that no helper process is timed with a side.
+elapsed_us() {
+  local start=${EPOCHREALTIME/./}
+  "$@" >/dev/null
+  echo $((${EPOCHREALTIME/./} - start))
+}
+best() { [ -z "$1" ] || [ "$2" -lt "$1" ] && echo "$2" || echo "$1"; }
+default_us= one_us= awk_us=
+for _ in $(seq "$runs"); do
+  default_us=$(best "$default_us" "$(elapsed_us "$convert" --mark comma --out-dir "$work/out" "$work"/in/*.txt)")
+  one_us=$(best "$one_us" "$(elapsed_us "$convert" --mark comma --jobs 1 --out-dir "$work/out" "$work"/in/*.txt)")
+  awk_us=$(best "$awk_us" "$(elapsed_us awk_loop)")
+done
+/usr/bin/time -o "$work/memory" -f %M "$convert" --mark comma --out-dir "$work/out" "$work"/in/*.txt
+peak_kb=$(cat "$work/memory")
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+awk -v d="$default_us" -v o="$one_us" -v a="$awk_us" -v m="$peak_kb" -v n="$tables" \
+  -v cpus="$(nproc)" -v before="$load_before" -v after="$load_after" 'BEGIN {
+  speedup = a / d
+  jobs = d / o
+  printf "%d tables, %d online processors, load average before %s, after %s\n", n, cpus, before, after
+  printf "one call (default --jobs): %.0f ms; loop of awk one-liners: %.0f ms; awk / orvane-convert %.1fx (target at least 15x)\n", d / 1000, a / 1000, speedup
+  printf "default --jobs: %.0f ms; --jobs 1: %.0f ms; ratio %.2f (target at most 0.7 with 2 or more processors)\n", d / 1000, o / 1000, jobs
+  printf "peak resident memory of the batch: %.1f MB (target under 16 MB)\n", m / 1024
+  exit (speedup >= 15 && (cpus < 2 || jobs <= 0.7) && m < 16 * 1024) ? 0 : 1
+}'
