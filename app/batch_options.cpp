@@ -180,9 +180,9 @@ Results: RESULT is used as given; nothing is appended to it. RESULT "-" is stand
   - A result that would replace one of the tables given, or a result written earlier in the
     same run, is refused.
   The results of a batch are synced together before they are renamed into place. --out-dir is
-  checked, and so is a RESULT's folder, before any table is read. SIGINT, SIGTERM and SIGHUP
-  remove the temporary files and end the program by the same signal (status 128 + its number
-  in a shell); results already in place stay whole.
+  checked, and so is a RESULT's folder, before any table is read. SIGINT, SIGTERM, SIGHUP and
+  SIGPIPE remove the temporary files and end the program by the same signal (status 128 + its
+  number in a shell); results already in place stay whole.
 
 Every failure is reported on standard error, each line beginning with "orvane-convert: " and the
 table's name; the other tables are still converted, and the messages come in the order of the
