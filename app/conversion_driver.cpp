@@ -10,6 +10,7 @@
 #include "support/error_trap.h"
 #include "support/fault_handler.h"
 #include "support/file_service.h"
+#include "support/out_of_memory.h"
 #include "support/run_flags.h"
 #include "support/step_check.h"
 
@@ -33,8 +34,12 @@ void StopIfClosed() {
 }  // namespace
 
 void ConversionDriver::Run() {
-  RunWithTrap(
-      kStartUp, [this](int point) { RunFrom(point); }, [this] { ErrorTrap(); });
+  // The file service, the line editor and the title answer for their own memory; what is left
+  // to fail here are the texts the driver builds.
+  Allocating(MemoryStore::kDriverTexts, [this] {
+    RunWithTrap(
+        kStartUp, [this](int point) { RunFrom(point); }, [this] { ErrorTrap(); });
+  });
   ExitProgram();
 }
 
@@ -287,7 +292,7 @@ void ConversionDriver::ContinueNotice(std::int32_t firstStep, bool blankLineFirs
                                       const MessageLine& message, bool clearAfter) {
   TextScreen& screen = Screen();
   std::int32_t step = firstStep;
-  Beep();                                                                      StepCheck(step++);
+  Allocating(MemoryStore::kSoundBlocks, Beep);                                 StepCheck(step++);
   if (blankLineFirst) {
     screen.NewLine();                                                          StepCheck(step++);
   }
@@ -308,7 +313,7 @@ void ConversionDriver::ContinueNotice(std::int32_t firstStep, bool blankLineFirs
 void ConversionDriver::StopNotice(std::int32_t firstStep, const std::vector<MessageLine>& lines) {
   TextScreen& screen = Screen();
   std::int32_t step = firstStep;
-  Beep();                                                                      StepCheck(step++);
+  Allocating(MemoryStore::kSoundBlocks, Beep);                                 StepCheck(step++);
   screen.NewLine();                                                            StepCheck(step++);
   screen.SetColor(12);                                                         StepCheck(step++);
   for (const MessageLine& line : lines) {
@@ -387,7 +392,8 @@ void ConversionDriver::GenericErrorMessage() {
 void RunConversionDriver() {
   InstallArithmeticFaultHandler();
   CheckExtendedPrecision();
-  auto driver = std::make_unique<ConversionDriver>();
+  auto driver =
+      Allocating(MemoryStore::kProgramVariables, [] { return std::make_unique<ConversionDriver>(); });
   driver->Run();
 }
 

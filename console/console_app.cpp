@@ -13,6 +13,7 @@
 #include "console/window_wake.h"
 #include "support/file_service.h"
 #include "support/process_exit.h"
+#include "support/write_signals.h"
 
 namespace orvane {
 namespace {
@@ -26,6 +27,8 @@ void StartNamed(std::thread thread, const char* name) {
 }  // namespace
 
 void RunConsole(int argc, char** argv, DriverEntry driver) {
+  // Before the audio library starts its own threads.
+  IgnoreWriteSignals();
   StartAudio();
   // Lives for the whole process: the threads below are never joined.
   static Renderer renderer(TheTextScreen());

@@ -2,6 +2,7 @@
 
 #include "support/clock.h"
 #include "support/error_state.h"
+#include "support/out_of_memory.h"
 #include "support/run_flags.h"
 
 namespace orvane {
@@ -37,6 +38,10 @@ void RunDriverThread(DriverEntry entry) {
     // The logic ran to its end without ExitProgram: end the run the same way.
     flags.exitRequest.store(true, std::memory_order_release);
   } catch (const DriverParked&) {
+  } catch (const std::bad_alloc&) {
+    // An allocation no store of the logic answered for; it must end in the box, not in
+    // std::terminate.
+    OutOfMemory(MemoryStore::kDriverThread);
   }
   flags.driverParked.store(true, std::memory_order_release);
 }

@@ -10,7 +10,8 @@ namespace orvane {
 // (console/window.h); these three run beside it.
 
 // Runs the program's logic. Parking ends the thread; a plain return ends the run as ExitProgram
-// does. Either way driverParked is set last.
+// does. Either way driverParked is set last. Memory that cannot be obtained ends the process
+// through the "Out of memory" box.
 void RunDriverThread(DriverEntry entry);
 
 // Has nothing to serve: waits for the shutdown's stop request, then sets timerEnded.

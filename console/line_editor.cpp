@@ -10,6 +10,7 @@
 #include "console/text_screen.h"
 #include "support/clock.h"
 #include "support/error_state.h"
+#include "support/out_of_memory.h"
 #include "support/run_flags.h"
 
 namespace orvane {
@@ -213,22 +214,26 @@ std::optional<std::int16_t> CheckIntegerField(std::string_view editText) {
 void PromptInput(Text& target) {
   if (ErrorPending()) return;
   target.clear();
-  Edit([&target](const Text& line) {
-    std::optional<Text> field = CheckTextField(line);
-    if (!field) return false;
-    target = std::move(*field);
-    return true;
+  Allocating(MemoryStore::kLineEditor, [&target] {
+    Edit([&target](const Text& line) {
+      std::optional<Text> field = CheckTextField(line);
+      if (!field) return false;
+      target = std::move(*field);
+      return true;
+    });
   });
 }
 
 void PromptInput(std::int16_t& target) {
   if (ErrorPending()) return;
   target = 0;
-  Edit([&target](const Text& line) {
-    const std::optional<std::int16_t> value = CheckIntegerField(line);
-    if (!value) return false;
-    target = *value;
-    return true;
+  Allocating(MemoryStore::kLineEditor, [&target] {
+    Edit([&target](const Text& line) {
+      const std::optional<std::int16_t> value = CheckIntegerField(line);
+      if (!value) return false;
+      target = *value;
+      return true;
+    });
   });
 }
 

@@ -9,6 +9,7 @@
 #include "support/clock.h"
 #include "support/error_state.h"
 #include "support/file_service.h"
+#include "support/out_of_memory.h"
 #include "support/run_flags.h"
 #include "support/step_check.h"
 
@@ -32,14 +33,16 @@ void RequestExit() { TheRunFlags().exitRequest.store(true, std::memory_order_rel
 
 void SetWindowTitle(const Text& text) {
   if (ErrorPending()) return;
-  const std::string title(text.c_str());  // a zero byte ends the title
-  void (*applier)(const char*);
-  {
-    std::lock_guard lock(titleMutex);
-    windowTitle = title;
-    applier = titleApplier;
-  }
-  if (applier) applier(title.c_str());
+  Allocating(MemoryStore::kWindowTitle, [&text] {
+    const std::string title(text.c_str());  // a zero byte ends the title
+    void (*applier)(const char*);
+    {
+      std::lock_guard lock(titleMutex);
+      windowTitle = title;
+      applier = titleApplier;
+    }
+    if (applier) applier(title.c_str());
+  });
 }
 
 std::string WindowTitle() {

@@ -29,7 +29,7 @@ inline constexpr std::size_t kReadAheadBytes = 64 * 1024;
 // The longest line ReadLine gathers. No real table comes near it (a data line is under 100
 // characters); a file that never ends a line (a device of zeros, a huge sparse file) reaches it
 // within milliseconds instead of taking the machine's memory. Reaching it is running out of
-// memory for the line's text: the critical error 502 (see support/out_of_memory.h).
+// memory for the line's text (MemoryStore::kLineText in support/out_of_memory.h).
 inline constexpr std::size_t kLongestLineBytes = 16 * 1024 * 1024;
 
 // "/" and "\" both separate folders; a zero byte ends the name. Writing creates the file or
@@ -41,11 +41,14 @@ void OpenFile(const Text& name, FileMode mode, std::int32_t number);
 void CloseFile(std::int32_t number);
 
 // Replaces target with the next line. A line ends at CR LF, LF CR, a lone CR or a lone LF; byte
-// 26 ends the file for good. At the end of the file target becomes empty and 62 is raised.
+// 26 ends the file for good. At the end of the file target becomes empty and 62 is raised. A
+// line longer than kLongestLineBytes, or one whose memory cannot be obtained, is the critical
+// error 502. A FIFO or pipe without data yet is waited for; a stop request parks the driver.
 void ReadLine(std::int32_t number, Text& target);
 
-// Hands the line and CR LF to the system before returning; nothing is held back. A negative
-// number is ignored.
+// Hands the line and CR LF to the system before returning; nothing is held back. A FIFO or pipe
+// without room is waited for, and a stop request parks the driver meanwhile. A negative number
+// is ignored.
 void WriteLine(std::int32_t number, const Text& line);
 
 // Closes every open number from 1 upward (the end of the run).

@@ -17,8 +17,9 @@ enum class MemoryStore : std::int32_t {
   kProgramVariables = 505,  // the driver's program-wide variables and its ValueTable
   kLineEditor = 506,        // the line being typed at a prompt
   kWindowTitle = 507,       // the copy of the window title
-  kDriverTexts = 508,       // the texts the driver builds: names, notices, numbers as text
-  kConsole = 509,           // any other allocation of the driver thread (sound, keyboard)
+  kDriverTexts = 508,       // the texts the driver builds: names, notice lines, numbers
+  kSoundBlocks = 509,       // the samples of a beep
+  kDriverThread = 510,      // anything else the driver thread allocates
 };
 
 // Raises the store's critical code; never returns.

@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,11 @@ class RealFileCalls final : public FileCalls {
   ssize_t WriteV(int fd, const iovec* pieces, int count) override {
     ssize_t written = ::writev(fd, pieces, count);
     return written >= 0 ? written : -errno;
+  }
+  int Poll(int fd, short events, int timeoutMs) override {
+    pollfd watched{fd, events, 0};
+    int ready = ::poll(&watched, 1, timeoutMs);
+    return ready >= 0 ? ready : -errno;
   }
   int IsFolder(int fd) override {
     struct stat status {};

@@ -20,6 +20,9 @@ class FileCalls {
   virtual ssize_t Read(int fd, void* buffer, std::size_t size) = 0;
   // Bytes written, or -errno.
   virtual ssize_t WriteV(int fd, const iovec* pieces, int count) = 0;
+  // Waits at most timeoutMs for events (POLLIN, POLLOUT) on fd: above 0 when it is ready or in a
+  // state that the next Read or WriteV reports, 0 after the timeout, or -errno.
+  virtual int Poll(int fd, short events, int timeoutMs) = 0;
   // 1 when the descriptor is a folder, 0 when it is not, or -errno.
   virtual int IsFolder(int fd) = 0;
   // Whether path names an existing folder.

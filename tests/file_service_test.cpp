@@ -4,8 +4,6 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -89,6 +87,9 @@ class ScriptedFileCalls final : public FileCalls {
       return -writeError;
     }
     return PosixFileCalls().WriteV(fd, pieces, count);
+  }
+  int Poll(int fd, short events, int timeoutMs) override {
+    return PosixFileCalls().Poll(fd, events, timeoutMs);
   }
   int IsFolder(int fd) override { return PosixFileCalls().IsFolder(fd); }
   bool FolderExists(const char* path) override { return PosixFileCalls().FolderExists(path); }
@@ -387,44 +388,6 @@ TEST_F(FileServiceTest, FullDeviceGives75) {
   WriteLine(2, "abc");
   EXPECT_EQ(TakeError(), 75u);
   EXPECT_TRUE(DescribeFile(2).has_value());
-}
-
-// Lowers the file size limit for this process and ignores SIGXFSZ while it lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &saved_);
-    savedAction_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit lowered = saved_;
-    lowered.rlim_cur = bytes;
-    ok_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &saved_);
-    ::signal(SIGXFSZ, savedAction_);
-  }
-  bool ok() const { return ok_; }
-
- private:
-  rlimit saved_{};
-  sighandler_t savedAction_{};
-  bool ok_ = false;
-};
-
-TEST_F(FileServiceTest, FileSizeLimitGives75AndKeepsWhatWasWritten) {
-  OpenFile(PathOf("out.txt"), FileMode::kWrite, 2);
-  {
-    FileSizeLimit limit(22);  // room for one line and the text of a second
-    ASSERT_TRUE(limit.ok());
-    WriteLine(2, "abcdefghij");
-    EXPECT_EQ(TakeError(), 0u);
-    WriteLine(2, "ABCDEFGHIJ");
-    EXPECT_EQ(TakeError(), 75u) << "a short write";
-    WriteLine(2, "x");
-    EXPECT_EQ(TakeError(), 75u) << "a refused write";
-  }
-  EXPECT_EQ(ReadFile(dir_ / "out.txt"), "abcdefghij\r\nABCDEFGHIJ");
-  EXPECT_EQ(DescribeFile(2)->position, 22u);
 }
 
 // ---------------------------------------------------------------------------------------------

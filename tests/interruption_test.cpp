@@ -66,6 +66,9 @@ class CountingFileCalls final : public FileCalls {
     writes.fetch_add(1, std::memory_order_relaxed);
     return PosixFileCalls().WriteV(fd, pieces, count);
   }
+  int Poll(int fd, short events, int timeoutMs) override {
+    return PosixFileCalls().Poll(fd, events, timeoutMs);
+  }
   int IsFolder(int fd) override { return PosixFileCalls().IsFolder(fd); }
   bool FolderExists(const char* path) override { return PosixFileCalls().FolderExists(path); }
   void Close(int fd) override { PosixFileCalls().Close(fd); }

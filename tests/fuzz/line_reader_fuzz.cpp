@@ -44,6 +44,9 @@ class PieceCalls final : public orvane::FileCalls {
   ssize_t WriteV(int fd, const iovec* pieces, int count) override {
     return orvane::PosixFileCalls().WriteV(fd, pieces, count);
   }
+  int Poll(int fd, short events, int timeoutMs) override {
+    return orvane::PosixFileCalls().Poll(fd, events, timeoutMs);
+  }
   int IsFolder(int fd) override { return orvane::PosixFileCalls().IsFolder(fd); }
   bool FolderExists(const char* path) override {
     return orvane::PosixFileCalls().FolderExists(path);
