@@ -15,6 +15,7 @@
 #include "support/error_trap.h"
 #include "support/file_service.h"
 #include "tests/harness/file_bytes.h"
+#include "tests/harness/device_node.h"
 #include "tests/harness/expected_result.h"
 #include "tests/harness/ff_table.h"
 #include "tests/harness/headless_console.h"
@@ -199,6 +200,7 @@ class Notice : public ConversionDriverTest, public ::testing::WithParamInterface
 TEST_P(Notice, ShowsItsMessageAndLeadsOn) {
   const NoticeCase& notice = GetParam();
   notice.prepare(dir_.path());
+  if (IsSkipped()) return;
   for (const std::string& answer : notice.answers) Answer(answer);
   for (const ExpectedRow& expected : notice.rows) {
     EXPECT_EQ(Row(expected.row), Padded(expected.text)) << "row " << expected.row;
@@ -373,7 +375,11 @@ INSTANTIATE_TEST_SUITE_P(
         NoticeCase{"DiskFullWhileSaving",
                    [](const std::filesystem::path& folder) {
                      GoodTable(folder);
-                     std::filesystem::create_symlink("/dev/full", folder / "full.txt");
+                     if (!testing::MakeCharacterDevice(folder / "full.txt",
+                                                       testing::kFullDeviceMajor,
+                                                       testing::kFullDeviceMinor)) {
+                       GTEST_SKIP() << "no device node can be made here";
+                     }
                    },
                    {"table.txt", "full", "1"},
                    {{1, " Saving and closing ...", 7},

@@ -25,6 +25,7 @@
 
 #include "support/error_state.h"
 #include "support/posix_file.h"
+#include "tests/harness/device_node.h"
 #include "tests/harness/file_bytes.h"
 #include "tests/harness/temp_dir.h"
 
@@ -382,8 +383,11 @@ TEST_F(FileServiceTest, WriteFailuresOfTheSystem) {
 }
 
 TEST_F(FileServiceTest, FullDeviceGives75) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  OpenFile("/dev/full", FileMode::kWrite, 2);
+  const fs::path full = dir_ / "full";
+  if (!testing::MakeCharacterDevice(full, testing::kFullDeviceMajor, testing::kFullDeviceMinor)) {
+    GTEST_SKIP() << "no device node can be made here";
+  }
+  OpenFile(full.string(), FileMode::kWrite, 2);
   ASSERT_EQ(TakeError(), 0u);
   WriteLine(2, "abc");
   EXPECT_EQ(TakeError(), 75u);

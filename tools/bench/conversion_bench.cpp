@@ -14,6 +14,7 @@
 #include "support/error_state.h"
 #include "support/file_service.h"
 #include "support/run_flags.h"
+#include "tests/harness/device_node.h"
 #include "tests/harness/ff_table.h"
 #include "tests/harness/temp_dir.h"
 
@@ -25,10 +26,10 @@ struct DriverPasses {
     OpenFile(table, FileMode::kRead, 1);
     driver.ReadTable();
   }
-  static void RewriteToComma(ConversionDriver& driver) {
+  static void RewriteToComma(ConversionDriver& driver, const Text& discard) {
     driver.wantedMark_.assign(1, ',');
-    // RewriteMarks ends the run through the writer; this pass writes to /dev/null.
-    Save(driver, "/dev/null", [&] { driver.RewriteMarks(); });
+    // RewriteMarks ends the run through the writer; this pass writes to a null device.
+    Save(driver, discard, [&] { driver.RewriteMarks(); });
   }
   template <typename Pass>
   static void Save(ConversionDriver&, const Text& result, Pass pass) {
@@ -51,8 +52,12 @@ struct Fixture {
   Fixture() {
     testing::WriteTable(dir.path() / "table.txt", testing::TableOptions{});
     DriverPasses::Read(*driver, (dir.path() / "table.txt").string());
+    hasNullDevice = testing::MakeCharacterDevice(dir.path() / "null", testing::kNullDeviceMajor,
+                                                 testing::kNullDeviceMinor);
   }
+  Text NullDevice() const { return (dir.path() / "null").string(); }
   testing::TempDir dir;
+  bool hasNullDevice = false;
   std::unique_ptr<ConversionDriver> driver = std::make_unique<ConversionDriver>();
 };
 
@@ -66,13 +71,15 @@ BENCHMARK(BM_ReadTable)->Unit(benchmark::kMillisecond);
 
 void BM_RewriteMarksAndDiscard(benchmark::State& state) {
   Fixture fixture;
-  for (auto _ : state) DriverPasses::RewriteToComma(*fixture.driver);
+  if (!fixture.hasNullDevice) return state.SkipWithError("no null device node can be made here");
+  for (auto _ : state) DriverPasses::RewriteToComma(*fixture.driver, fixture.NullDevice());
 }
 BENCHMARK(BM_RewriteMarksAndDiscard)->Unit(benchmark::kMillisecond);
 
 void BM_DiscardResults(benchmark::State& state) {
   Fixture fixture;
-  for (auto _ : state) DriverPasses::Write(*fixture.driver, "/dev/null");
+  if (!fixture.hasNullDevice) return state.SkipWithError("no null device node can be made here");
+  for (auto _ : state) DriverPasses::Write(*fixture.driver, fixture.NullDevice());
 }
 BENCHMARK(BM_DiscardResults)->Unit(benchmark::kMillisecond);
 
