@@ -1,0 +1,28 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane::testing {
+
+// A NEC model of the test data (tests/data/nec/NAME.nec).
+std::filesystem::path NecModel(std::string_view name);
+
+// Runs Debian's nec2c on a model ("nec2c -i MODEL -o OUTPUT") and returns the output's text;
+// throws when nec2c fails.
+std::string RunNec2c(const std::filesystem::path& model, const std::filesystem::path& output);
+
+// The text of a line-feed-ended list of lines split back into its lines.
+std::vector<std::string> SplitLines(std::string_view text);
+
+// One far-field table in the EZNEC layout for each radiation pattern of an engine output, built
+// here without the program's reader: each direction line after a "DEGREES" header line read with
+// sscanf until one does not give five numbers, every gain printed with "%.2f" into the EZNEC
+// columns (azimuth 1-3, V dB 4-15, H dB 16-25, Tot dB 26-35). Azimuth 360 takes phi 360, or
+// phi 0 when the engine did not print it; directions the engine did not print (below the horizon
+// over a ground) are -999.99.
+std::vector<std::vector<std::string>> EznecTablesOf(std::string_view necOutput);
+
+}  // namespace orvane::testing
