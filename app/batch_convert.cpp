@@ -14,6 +14,7 @@
 
 #include "app/batch_options.h"
 #include "app/conversion_pool.h"
+#include "app/pattern_summary.h"
 #include "app/result_file.h"
 #include "app/table_conversion.h"
 
@@ -113,26 +114,31 @@ class ResultWriter {
   }
 
   void Refused(const std::string& table, BatchFailure failure) {
-    reports_.push_back({table, std::move(failure), std::nullopt});
+    reports_.push_back({table, std::move(failure), std::nullopt, {}});
   }
 
   void Write(const std::string& table, const ConvertedResult& result) {
     const std::string name =
         options_.outDir ? InFolder(*options_.outDir, result.fileName) : *options_.result;
-    if (name == kStandardStream) return WriteToStandardOutput(table, result.bytes);
+    const std::string summary =
+        options_.summary ? SummaryLine(name, FindPeak(result.bytes)) : std::string();
+    if (name == kStandardStream) {
+      if (WriteToStandardOutput(table, result.bytes)) Written(table, summary);
+      return;
+    }
 
     const ResultTarget target = ResolveResult(name);
     if (auto refusal = Refusal(name, target)) return Refused(table, std::move(*refusal));
     if (target.kind == ResultTarget::Kind::kInPlace) {
       if (auto failure = WriteInPlace(target, result.bytes)) {
-        Refused(table, NotWritten(name, *failure, ""));
+        return Refused(table, NotWritten(name, *failure, ""));
       }
-      return;
+      return Written(table, summary);
     }
     if (auto failure = replacements_.Add(target, result.bytes)) {
       return Refused(table, NotWritten(name, *failure, "; a file of that name is left as it was"));
     }
-    reports_.push_back({table, std::nullopt, replacements_.files() - 1});
+    reports_.push_back({table, std::nullopt, replacements_.files() - 1, summary});
     replacementNames_.push_back(name);
     if (replacements_.files() >= kMostPendingFiles || replacements_.bytes() >= kMostPendingBytes) {
       Flush();
@@ -151,8 +157,12 @@ class ResultWriter {
       if (report.failure) {
         err_ << kProgram << ": " << report.table << ": " << report.failure->message << '\n';
         statuses_.insert(report.failure->status);
+      } else {
+        // Standard output holds the result itself when RESULT is "-".
+        (options_.result == kStandardStream ? err_ : out_) << report.summary;
       }
     }
+    out_.flush();
     err_.flush();
     reports_.clear();
     replacementNames_.clear();
@@ -165,7 +175,12 @@ class ResultWriter {
     std::string table;
     std::optional<BatchFailure> failure;
     std::optional<std::size_t> replacement;  // its place in the pending replacements
+    std::string summary;                     // the --summary line once the result is written
   };
+
+  void Written(const std::string& table, const std::string& summary) {
+    if (!summary.empty()) reports_.push_back({table, std::nullopt, std::nullopt, summary});
+  }
 
   static BatchFailure NotWritten(const std::string& name, const WriteFailure& failure,
                                  std::string_view consequence) {
@@ -206,14 +221,15 @@ class ResultWriter {
     return std::nullopt;
   }
 
-  void WriteToStandardOutput(const std::string& table, const std::string& bytes) {
+  bool WriteToStandardOutput(const std::string& table, const std::string& bytes) {
     errno = 0;
     out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out_.flush();
-    if (out_) return;
+    if (out_) return true;
     const int error = errno;
     Refused(table, {kResultNotWritten, "the result has not been written to standard output" +
                                            (error != 0 ? ": " + SystemReason(error) : "")});
+    return false;
   }
 
   const BatchOptions& options_;

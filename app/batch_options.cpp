@@ -11,12 +11,16 @@ namespace {
 constexpr unsigned kMostJobs = 1024;
 
 constexpr option kLongOptions[] = {
-    {"mark", required_argument, nullptr, 'm'}, {"out-dir", required_argument, nullptr, 'o'},
-    {"jobs", required_argument, nullptr, 'j'}, {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},    {nullptr, 0, nullptr, 0},
+    {"mark", required_argument, nullptr, 'm'},
+    {"out-dir", required_argument, nullptr, 'o'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"summary", no_argument, nullptr, 's'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
 };
 // The leading ':' makes getopt_long answer ':' for a missing value, '?' for anything else wrong.
-constexpr char kShortOptions[] = ":m:o:j:hV";
+constexpr char kShortOptions[] = ":m:o:j:shV";
 
 BatchCommand Usage(std::string what) {
   BatchCommand command;
@@ -93,6 +97,9 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
       case 'j':
         jobsText = optarg;
         break;
+      case 's':
+        command.options.summary = true;
+        break;
       case 'h':
         command.action = BatchAction::kShowHelp;
         return command;
@@ -151,6 +158,18 @@ Converts far-field tables (the "FF Table" text export of EZNEC or 4nec2 for the 
 360 degrees the 181 values from theta 0 to 180, every line ending in CR LF: the file the Orvane
 window program writes for the same table and decimal mark.
 
+A TABLE may also be the text output of a NEC-2 engine such as nec2c, whatever its name. Each of
+its radiation patterns gives one result in the same layout: it must be in 1-degree steps over
+theta 0 to 180 (0 to 90 over a ground, the rest then written as -999.99) and phi 0 to 360 (or
+359, phi 0 then standing for 360); each value is the TOTAL gain as the engine printed it,
+right-aligned in 10 characters as in an EZNEC table. An output with several patterns (a sweep of
+frequencies, several RP cards) needs --out-dir, which names each result after the table and the
+pattern's frequency in MHz: model-7.05MHz.txt, model-14MHz.txt, and model-14MHz-2.txt for a
+second pattern at the same frequency. For example:
+
+  nec2c -i model.nec -o model.out
+  orvane-convert --mark dot --summary model.out model.txt
+
 Options:
   -m, --mark=dot|comma  the decimal mark of the written values (required)
   -o, --out-dir=DIR     write the result of each TABLE into the folder DIR, named after the
@@ -158,6 +177,10 @@ Options:
                         .txt (or .txt added), e.g. models/dipole.ff -> DIR/dipole.txt;
                         standard input gives DIR/stdin.txt
   -j, --jobs=N          convert N tables at once (default: one per online processor)
+  -s, --summary         for each result written, print a line RESULT, PEAK, AZIMUTH and
+                        ELEVATION separated by tabs: its largest value as written, and the
+                        direction of its first line holding it (elevation = 90 - theta); on
+                        standard error when RESULT is -
   -h, --help            show this help and exit
   -V, --version         show the version and exit
 
@@ -186,16 +209,17 @@ Results: RESULT is used as given; nothing is appended to it. RESULT "-" is stand
 
 Every failure is reported on standard error, each line beginning with "orvane-convert: " and the
 table's name; the other tables are still converted, and the messages come in the order of the
-tables. Nothing is printed on success.
+tables. Nothing else is printed on success.
 
 Exit status:
   0  every table converted
   1  tables failed for different reasons (each one is reported), or this help or the version
      could not be written
-  2  wrong usage; nothing converted
+  2  wrong usage, or several patterns of a NEC-2 output and a single RESULT; nothing converted
   3  a table not found or not readable
-  4  a table not in 1-degree steps
-  5  a table not in the right format (number of lines and/or content of lines)
+  4  a table or a NEC-2 pattern not in 1-degree steps
+  5  a table not in the right format (number of lines and/or content of lines); a NEC-2 pattern
+     with a direction missing, given twice or outside the sphere, or an output without pattern
   6  a result not written (folder missing or not writable, disk full, would replace a
      table...)
 )";

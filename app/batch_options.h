@@ -15,7 +15,8 @@ inline constexpr std::string_view kStandardStream = "-";
 struct BatchOptions {
   char mark = 0;  // '.' or ','
   std::optional<std::string> outDir;
-  unsigned jobs = 0;  // tables converted at once; 0: one per online processor
+  unsigned jobs = 0;     // tables converted at once; 0: one per online processor
+  bool summary = false;  // a peak line per result written
   std::vector<std::string> tables;
   std::optional<std::string> result;  // the RESULT of the one-table form (no --out-dir)
 };

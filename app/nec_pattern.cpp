@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <iterator>
 #include <set>
 #include <utility>
 
@@ -101,15 +100,39 @@ std::string Direction(std::int64_t theta, std::int64_t phi) {
   return "theta " + Degrees(theta) + ", phi " + Degrees(phi);
 }
 
-// The smallest gap between distinct values; none with fewer than two.
-std::optional<std::int64_t> SmallestStep(const std::set<std::int64_t>& values) {
-  std::optional<std::int64_t> step;
-  for (auto it = values.begin(); it != values.end() && std::next(it) != values.end(); ++it) {
-    const std::int64_t gap = *std::next(it) - *it;
-    if (!step || gap < *step) step = gap;
+// The distinct values of an angle in a section: a flag per hundredth of 0 to 360 degrees, where
+// every angle of a full sphere lies, and a set for the others.
+class DistinctAngles {
+ public:
+  void Insert(std::int64_t angle) {
+    if (angle >= 0 && angle < static_cast<std::int64_t>(usual_.size())) {
+      usual_[static_cast<std::size_t>(angle)] = true;
+    } else {
+      others_.insert(angle);
+    }
   }
-  return step;
-}
+
+  // The smallest gap between distinct values; none with fewer than two.
+  std::optional<std::int64_t> SmallestStep() const {
+    std::optional<std::int64_t> step;
+    std::optional<std::int64_t> previous;
+    const auto visit = [&](std::int64_t angle) {
+      if (previous && (!step || angle - *previous < *step)) step = angle - *previous;
+      previous = angle;
+    };
+    auto other = others_.begin();
+    for (; other != others_.end() && *other < 0; ++other) visit(*other);
+    for (std::size_t angle = 0; angle < usual_.size(); ++angle) {
+      if (usual_[angle]) visit(static_cast<std::int64_t>(angle));
+    }
+    for (; other != others_.end(); ++other) visit(*other);
+    return step;
+  }
+
+ private:
+  std::vector<bool> usual_ = std::vector<bool>(360 * kOneDegree + 1, false);
+  std::set<std::int64_t> others_;
+};
 
 }  // namespace
 
@@ -123,8 +146,8 @@ struct NecOutputReader::Section {
   std::unique_ptr<ValueTable> values = std::make_unique<ValueTable>();
   // The line of each whole-degree direction given so far, 0 for none; phi-major like the slots.
   std::vector<std::int32_t> lineOf = std::vector<std::int32_t>(kAzimuths * kThetas, 0);
-  std::set<std::int64_t> thetas;
-  std::set<std::int64_t> phis;
+  DistinctAngles thetas;
+  DistinctAngles phis;
   bool phi360Given = false;
   // The first direction, in input order, that is outside the sphere or given again.
   std::optional<std::pair<NecRefusal::Kind, std::string>> firstFault;
@@ -242,8 +265,8 @@ void NecOutputReader::StartSection() {
 void NecOutputReader::AddDirection(std::int64_t theta, std::int64_t phi, std::string_view total) {
   Section& section = *section_;
   section.lastLine = lineNumber_;
-  section.thetas.insert(theta);
-  section.phis.insert(phi);
+  section.thetas.Insert(theta);
+  section.phis.Insert(phi);
   if (section.firstFault) return;
 
   const bool whole = theta % kOneDegree == 0 && phi % kOneDegree == 0;
@@ -279,8 +302,8 @@ void NecOutputReader::EndSection() {
   const std::unique_ptr<Section> section = std::move(section_);
   const std::string heading = Line(headingLine_);
 
-  const auto thetaStep = SmallestStep(section->thetas);
-  const auto phiStep = SmallestStep(section->phis);
+  const auto thetaStep = section->thetas.SmallestStep();
+  const auto phiStep = section->phis.SmallestStep();
   if ((thetaStep && *thetaStep != kOneDegree) || (phiStep && *phiStep != kOneDegree)) {
     std::string found;
     if (thetaStep) found += "theta step " + Degrees(*thetaStep);

@@ -39,20 +39,27 @@ std::string_view TrimBlanks(std::string_view text) {
 
 }  // namespace
 
-std::optional<PatternPeak> FindPeak(const ValueTable& values) {
+std::optional<PatternPeak> FindPeak(std::string_view result) {
+  constexpr std::string_view kLineEnd = "\r\n";
   std::optional<double> best;
-  std::int32_t bestSlot = 0;
-  for (std::int32_t slot = ValueTable::kFirstValue; slot <= ValueTable::kLastValue; ++slot) {
-    const auto value = DecimalValue(TrimBlanks(values.Slot(slot)->View()));
+  std::string_view bestText;
+  std::int32_t bestLine = 0;
+  std::int32_t lineNumber = 0;
+  while (!result.empty()) {
+    const std::size_t end = result.find(kLineEnd);
+    const std::string_view text = TrimBlanks(result.substr(0, end));
+    result.remove_prefix(end == std::string_view::npos ? result.size() : end + kLineEnd.size());
+    ++lineNumber;
+    const auto value = DecimalValue(text);
     if (value && (!best || *value > *best)) {
       best = value;
-      bestSlot = slot;
+      bestText = text;
+      bestLine = lineNumber;
     }
   }
   if (!best) return std::nullopt;
-  const std::int32_t theta = (bestSlot - 1) % 181;
-  return PatternPeak{std::string(TrimBlanks(values.Slot(bestSlot)->View())), (bestSlot - 1) / 181,
-                     90 - theta};
+  const std::int32_t theta = (bestLine - 1) % 181;
+  return PatternPeak{std::string(bestText), (bestLine - 1) / 181, 90 - theta};
 }
 
 std::string SummaryLine(std::string_view result, const std::optional<PatternPeak>& peak) {

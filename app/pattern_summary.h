@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/value_table.h"
-
 namespace orvane {
 
 // The strongest direction of a result.
@@ -16,10 +14,10 @@ struct PatternPeak {
   std::int32_t elevation = 0;  // 90 - theta
 };
 
-// The largest value of slots 1 to 65,341, compared as decimal numbers with either mark, and the
-// first slot in result order that holds it. A slot that is not a number is skipped; none when no
-// slot is one.
-std::optional<PatternPeak> FindPeak(const ValueTable& values);
+// The largest value of a result file's bytes (lines ending in CR LF, line k holding slot k =
+// azimuth * 181 + theta + 1), compared as decimal numbers with either mark, and the first line
+// that holds it. A line that is not a number is skipped; none when no line is one.
+std::optional<PatternPeak> FindPeak(std::string_view result);
 
 // "RESULT<TAB>PEAK<TAB>AZIMUTH<TAB>ELEVATION" and a line feed; the three fields stay empty when
 // there is no peak.

@@ -7,6 +7,8 @@
 #include "app/batch_options.h"
 #include "app/checked_table.h"
 #include "app/conversion_core.h"
+#include "app/nec_conversion.h"
+#include "app/nec_pattern.h"
 #include "app/table_stream.h"
 #include "support/file_service.h"
 
@@ -58,7 +60,19 @@ ConvertedInput ConvertInput(const std::string& table, char mark, ValueTable& scr
     return converted;
   }
   TableStream lines(input.fd(), kLongestLineBytes);
-  const TableVerdict verdict = ReadCheckedTable(lines, scratch);
+  // A NEC-2 engine's output fails the table checks early; it is told by reading on.
+  NecOutputReader engine;
+  EngineOutputWatch watched(lines, engine);
+  const TableVerdict verdict = ReadCheckedTable(watched, scratch);
+  if (verdict.kind != TableVerdict::Kind::kAccepted &&
+      verdict.kind != TableVerdict::Kind::kReadFailed) {
+    if (watched.ReadRest() == TableLineSource::Next::kFailed) {
+      converted.failure =
+          Refusal({TableVerdict::Kind::kReadFailed, lines.linesRead() + 1, ""}, lines);
+      return converted;
+    }
+    if (engine.IsNecOutput()) return ConvertEngineOutput(engine.Finish(), ResultStem(table), mark);
+  }
   if (verdict.kind != TableVerdict::Kind::kAccepted) {
     converted.failure = Refusal(verdict, lines);
     return converted;

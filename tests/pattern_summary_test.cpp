@@ -1,15 +1,22 @@
-// The peak of a result: the largest value compared as a decimal number with either mark, and the
-// direction of the first slot in result order that holds it.
+// The peak of a result file: the largest value compared as a decimal number with either mark, and
+// the direction of the first line that holds it.
 
 #include "app/pattern_summary.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/batch_convert.h"
+#include "app/conversion_core.h"
 #include "app/value_table.h"
+#include "tests/harness/expected_summary.h"
+#include "tests/harness/ff_table.h"
+#include "tests/harness/temp_dir.h"
 
 namespace orvane {
 namespace {
@@ -70,7 +77,7 @@ TEST(FindPeak, TakesTheLargestNumberAndTheFirstSlotHoldingIt) {
       values->Store(slot, c.everyOtherSlot);
     }
     for (const Value& v : c.values) values->Store(ValueTable::SlotOf(v.azimuth, v.theta), v.text);
-    const std::optional<PatternPeak> peak = FindPeak(*values);
+    const std::optional<PatternPeak> peak = FindPeak(ResultBytes(*values));
     ASSERT_EQ(peak.has_value(), c.peak.has_value());
     if (!peak) continue;
     EXPECT_EQ(peak->value, c.peak->value);
@@ -84,6 +91,27 @@ TEST(SummaryLine, HasFourTabSeparatedFields) {
             "out/model-14.1MHz.txt\t7,10\t0\t30\n");
   EXPECT_EQ(SummaryLine("-", PatternPeak{"-3.00", 360, -90}), "-\t-3.00\t360\t-90\n");
   EXPECT_EQ(SummaryLine("r.txt", std::nullopt), "r.txt\t\t\t\n");
+}
+
+TEST(SummaryOption, GivesALinePerResultInTheOrderOfTheTables) {
+  using testing::TableLayout;
+  using testing::TableOptions;
+  const testing::TempDir dir;
+  const TableOptions eznec{};
+  const TableOptions fournec2{.layout = TableLayout::kFournec2, .mark = ','};
+  testing::WriteTable(dir / "yagi.ff", fournec2);
+  testing::WriteTable(dir / "dipole.ff", eznec);
+  std::filesystem::create_directory(dir / "out");
+
+  const std::vector<std::string> args = {
+      "--summary", "-m", "comma", "-o", dir / "out", dir / "yagi.ff", dir / "dipole.ff"};
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(RunBatchConvert(views, out, err), 0) << err.str();
+  EXPECT_EQ(out.str(),
+            testing::ExpectedSummary(dir / "out/yagi.txt", testing::TableLines(fournec2), ',') +
+                testing::ExpectedSummary(dir / "out/dipole.txt", testing::TableLines(eznec), ','));
 }
 
 }  // namespace

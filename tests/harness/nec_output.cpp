@@ -71,6 +71,19 @@ std::filesystem::path NecModel(std::string_view name) {
   return std::filesystem::path(ORVANE_TEST_DATA) / "nec" / (std::string(name) + ".nec");
 }
 
+std::filesystem::path NecModelVariant(std::string_view name, std::string_view rpCards,
+                                      const std::filesystem::path& folder) {
+  std::string model;
+  for (const std::string& line : SplitLines(ReadFile(NecModel(name)))) {
+    if (line.starts_with("RP ")) continue;
+    if (line == "EN") model += rpCards;
+    model += line + '\n';
+  }
+  const std::filesystem::path path = folder / (std::string(name) + "_variant.nec");
+  WriteFile(path, model);
+  return path;
+}
+
 std::string RunNec2c(const std::filesystem::path& model, const std::filesystem::path& output) {
   const std::string modelText = model.string();
   const std::string outputText = output.string();

@@ -10,6 +10,11 @@ namespace orvane::testing {
 // A NEC model of the test data (tests/data/nec/NAME.nec).
 std::filesystem::path NecModel(std::string_view name);
 
+// A model of the test data with its RP cards replaced by rpCards (lines ending in "\n"), written
+// into folder as NAME_variant.nec; returns its path.
+std::filesystem::path NecModelVariant(std::string_view name, std::string_view rpCards,
+                                      const std::filesystem::path& folder);
+
 // Runs Debian's nec2c on a model ("nec2c -i MODEL -o OUTPUT") and returns the output's text;
 // throws when nec2c fails.
 std::string RunNec2c(const std::filesystem::path& model, const std::filesystem::path& output);

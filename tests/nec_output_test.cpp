@@ -1,22 +1,25 @@
-// The reader of a NEC-2 engine's output, fed with what Debian's nec2c really prints for the
-// models of the test data: each pattern must give exactly the values that converting an EZNEC
+// A NEC-2 engine's output as orvane-convert's input, with what Debian's nec2c really prints for
+// the models of the test data: each pattern must give exactly the result that converting an EZNEC
 // table of the same pattern, built independently, gives; broken outputs are refused with the
-// step, direction and line to blame.
+// step, direction and line to blame, and nothing is written.
 
-#include "app/nec_pattern.h"
+#include "tests/harness/nec_output.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/batch_convert.h"
 #include "app/conversion_core.h"
+#include "app/nec_pattern.h"
 #include "tests/harness/expected_result.h"
+#include "tests/harness/expected_summary.h"
 #include "tests/harness/ff_table.h"
 #include "tests/harness/file_bytes.h"
-#include "tests/harness/nec_output.h"
 #include "tests/harness/result_diff.h"
 #include "tests/harness/temp_dir.h"
 
@@ -24,6 +27,7 @@ namespace orvane {
 namespace {
 
 using testing::ExpectedResultBytes;
+using testing::ExpectedSummary;
 using testing::EznecTablesOf;
 using testing::FirstDifference;
 using testing::NecModel;
@@ -84,65 +88,129 @@ int DirectionLine(const std::vector<std::string>& lines, const std::string& thet
   throw std::runtime_error("no direction line for theta " + theta + ", phi " + phi);
 }
 
+struct Conversion {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Conversion Convert(const std::vector<std::string>& args) {
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunBatchConvert(views, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
 class NecOutputTest : public ::testing::Test {
  protected:
   std::vector<std::string> EngineLines(const std::filesystem::path& model) {
     return SplitLines(RunNec2c(model, dir_ / (model.stem().string() + ".out")));
   }
-  // A model of the test data with its RP cards replaced.
-  std::filesystem::path Variant(std::string_view name, const std::string& rpCards) {
-    std::string model;
-    for (const std::string& line : SplitLines(ReadFile(NecModel(name)))) {
-      if (line.starts_with("RP ")) continue;
-      if (line == "EN") model += rpCards;
-      model += line + '\n';
-    }
-    const std::filesystem::path path = dir_ / (std::string(name) + "_variant.nec");
-    WriteFile(path, model);
-    return path;
+  std::filesystem::path Variant(std::string_view name, std::string_view rpCards) {
+    return testing::NecModelVariant(name, rpCards, dir_.path());
   }
 
   testing::TempDir dir_;
 };
 
-TEST_F(NecOutputTest, EachPatternGivesTheResultOfAnEznecTableOfTheSamePattern) {
+TEST_F(NecOutputTest, EachPatternConvertsAsAnEznecTableOfItAndIsNamedAfterItsFrequency) {
   struct Case {
     std::string what;
     std::filesystem::path model;
-    std::vector<std::optional<std::string>> frequencies;
+    std::string output;  // any name: the content tells
+    char mark;
+    std::vector<std::string> results;  // in output order
   };
   const std::vector<Case> cases = {
-      {"free space, phi 0 to 360", NecModel("dipole_free_space"), {"14.1"}},
-      {"over ground, theta 0 to 90 and phi 0 to 359", NecModel("dipole_over_ground"), {"14.1"}},
+      {"free space, phi 0 to 360",
+       NecModel("dipole_free_space"),
+       "free.ff",
+       '.',
+       {"free-14.1MHz.txt"}},
+      {"over ground, theta 0 to 90 and phi 0 to 359",
+       NecModel("dipole_over_ground"),
+       "ground",
+       ',',
+       {"ground-14.1MHz.txt"}},
       {"a sweep of three frequencies and a second pattern at the last",
        NecModel("sweep_over_ground"),
-       {"7", "10.55", "14.1", "14.1"}},
-      {"major and minor axis gains at a given range, with two more heading lines",
+       "sweep.out",
+       ',',
+       {"sweep-7MHz.txt", "sweep-10.55MHz.txt", "sweep-14.1MHz.txt", "sweep-14.1MHz-2.txt"}},
+      {"major and minor axis gains at a given range, two more lines before the column header",
        Variant("dipole_free_space", "RP 0 181 361 0000 0 0 1 1 10000\n"),
-       {"14.1"}},
+       "range.out",
+       '.',
+       {"range-14.1MHz.txt"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::vector<std::string> lines = EngineLines(c.model);
-    const std::vector<std::vector<std::string>> tables = EznecTablesOf(Joined(lines));
-    Outcome outcome = ReadOutput(lines);
-    ASSERT_TRUE(std::holds_alternative<std::vector<NecPattern>>(outcome))
-        << std::get<NecRefusal>(outcome).message;
-    const auto& patterns = std::get<std::vector<NecPattern>>(outcome);
-    ASSERT_EQ(patterns.size(), c.frequencies.size());
-    ASSERT_EQ(tables.size(), c.frequencies.size());
-    int searchFrom = 1;
-    for (std::size_t i = 0; i < patterns.size(); ++i) {
-      EXPECT_EQ(patterns[i].frequencyMhz, c.frequencies[i]);
-      searchFrom = LineHolding(lines, "RADIATION PATTERNS", searchFrom);
-      EXPECT_EQ(patterns[i].headingLine, searchFrom++);
-      for (const char mark : {',', '.'}) {
-        EXPECT_EQ(
-            FirstDifference(ResultOf(patterns[i], mark), ExpectedResultBytes(tables[i], mark)), "")
-            << "pattern " << i + 1 << ", mark " << mark;
-      }
+    const std::filesystem::path folder = dir_ / c.output.substr(0, c.output.find('.'));
+    for (const char* sub : {"tables", "from-tables", "from-output"}) {
+      std::filesystem::create_directories(folder / sub);
+    }
+    const std::filesystem::path output = folder / c.output;
+    const std::vector<std::vector<std::string>> tables = EznecTablesOf(RunNec2c(c.model, output));
+    ASSERT_EQ(tables.size(), c.results.size());
+    std::vector<std::string> tableArgs = {"-m", c.mark == '.' ? "dot" : "comma", "--out-dir",
+                                          folder / "from-tables"};
+    std::string summary;
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      // Tables named so that their results have the names expected of the output's.
+      tableArgs.push_back(folder / "tables" /
+                          (c.results[i].substr(0, c.results[i].size() - 4) + ".ff"));
+      WriteFile(tableArgs.back(), testing::JoinLines(tables[i], testing::LineEnd::kCrLf));
+      summary += ExpectedSummary(folder / "from-output" / c.results[i], tables[i], c.mark);
+    }
+
+    const Conversion fromTables = Convert(tableArgs);
+    ASSERT_EQ(fromTables.status, kAllConverted) << fromTables.err;
+    const Conversion fromOutput = Convert({"--summary", "-m", c.mark == '.' ? "dot" : "comma",
+                                           "--out-dir", folder / "from-output", output});
+    EXPECT_EQ(fromOutput.status, kAllConverted);
+    EXPECT_EQ(fromOutput.err, "");
+    EXPECT_EQ(fromOutput.out, summary);
+    std::vector<std::string> sorted = c.results;
+    std::ranges::sort(sorted);
+    EXPECT_EQ(FolderEntries(folder / "from-output"), sorted);
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      const std::string fromTable = ReadFile(folder / "from-tables" / c.results[i]);
+      EXPECT_EQ(FirstDifference(ReadFile(folder / "from-output" / c.results[i]), fromTable), "")
+          << c.results[i];
+      EXPECT_EQ(FirstDifference(fromTable, ExpectedResultBytes(tables[i], c.mark)), "")
+          << c.results[i];
     }
   }
+}
+
+TEST_F(NecOutputTest, OnePatternGoesToASingleResultWithTheSummaryOfItsPeak) {
+  const std::filesystem::path output = dir_ / "ground.out";
+  const std::vector<std::string> table =
+      EznecTablesOf(RunNec2c(NecModel("dipole_over_ground"), output)).at(0);
+  const std::filesystem::path result = dir_ / "ground.txt";
+  const Conversion run = Convert({"--summary", "--mark=comma", output, result});
+  EXPECT_EQ(run.status, kAllConverted) << run.err;
+  EXPECT_EQ(FirstDifference(ReadFile(result), ExpectedResultBytes(table, ',')), "");
+  // The engine prints this model's largest TOTAL, 7.10 dBi, at theta 60 and 61 of several
+  // azimuths; the first in result order is azimuth 0, theta 60.
+  EXPECT_EQ(run.out, result.string() + "\t7,10\t0\t30\n");
+  EXPECT_EQ(run.out, ExpectedSummary(result, table, ','));
+
+  // Standard output as RESULT holds the result; the summary goes to standard error.
+  const Conversion toOutput = Convert({"--summary", "--mark=comma", output, "-"});
+  EXPECT_EQ(toOutput.status, kAllConverted);
+  EXPECT_EQ(FirstDifference(toOutput.out, ReadFile(result)), "");
+  EXPECT_EQ(toOutput.err, "-\t7,10\t0\t30\n");
 }
 
 TEST_F(NecOutputTest, DirectionsAreKeyedByThetaAndPhiWhateverTheirOrder) {
@@ -164,8 +232,7 @@ TEST_F(NecOutputTest, DirectionsAreKeyedByThetaAndPhiWhateverTheirOrder) {
       "");
 }
 
-TEST_F(NecOutputTest, BrokenOutputsAreRefusedWithTheLineToBlame) {
-  using Kind = NecRefusal::Kind;
+TEST_F(NecOutputTest, BrokenOutputsAreRefusedWithTheLineToBlameAndNothingIsWritten) {
   const std::vector<std::string> freeSpace = EngineLines(NecModel("dipole_free_space"));
   const std::vector<std::string> overGround = EngineLines(NecModel("dipole_over_ground"));
   const int freeHeading = LineHolding(freeSpace, "RADIATION PATTERNS");
@@ -174,8 +241,9 @@ TEST_F(NecOutputTest, BrokenOutputsAreRefusedWithTheLineToBlame) {
   struct Case {
     std::string what;
     std::vector<std::string> lines;
-    Kind kind;
-    std::string message;
+    int status;
+    std::string message;  // after "orvane-convert: OUTPUT: "
+    bool outDir = false;
   };
   std::vector<Case> cases;
   {
@@ -183,7 +251,7 @@ TEST_F(NecOutputTest, BrokenOutputsAreRefusedWithTheLineToBlame) {
     std::vector<std::string> lines = freeSpace;
     const int cut = DirectionLine(lines, "171.00", "360.00");
     lines.erase(lines.begin() + cut - 1, lines.begin() + cut + 9);
-    cases.push_back({"a section cut short", lines, Kind::kIncomplete,
+    cases.push_back({"a section cut short", lines, kTableWrongFormat,
                      "line " + Numbered(freeHeading) + ": the radiation pattern of lines " +
                          Numbered(freeHeading) + " to " + Numbered(cut - 1) +
                          " lacks the direction theta 171, phi 360"});
@@ -192,7 +260,7 @@ TEST_F(NecOutputTest, BrokenOutputsAreRefusedWithTheLineToBlame) {
     std::vector<std::string> lines = freeSpace;
     const int given = DirectionLine(lines, "4.00", "0.00");
     lines[static_cast<std::size_t>(given)] = lines[static_cast<std::size_t>(given - 1)];
-    cases.push_back({"a direction given twice", lines, Kind::kIncomplete,
+    cases.push_back({"a direction given twice", lines, kTableWrongFormat,
                      "line " + Numbered(given + 1) +
                          ": the direction theta 4, phi 0 is given twice (first on line " +
                          Numbered(given) + ")"});
@@ -202,7 +270,7 @@ TEST_F(NecOutputTest, BrokenOutputsAreRefusedWithTheLineToBlame) {
     const int moved = DirectionLine(lines, "90.00", "7.00");
     std::string& line = lines[static_cast<std::size_t>(moved - 1)];
     line.replace(line.find("90.00"), 5, "91.00");
-    cases.push_back({"a direction below the horizon over ground", lines, Kind::kIncomplete,
+    cases.push_back({"a direction below the horizon over ground", lines, kTableWrongFormat,
                      "line " + Numbered(moved) +
                          ": the direction theta 91, phi 7 lies outside the whole degrees of theta "
                          "0 to 90 and phi 0 to 360 of a pattern over ground"});
@@ -210,21 +278,21 @@ TEST_F(NecOutputTest, BrokenOutputsAreRefusedWithTheLineToBlame) {
   {
     const auto lines = EngineLines(Variant("dipole_free_space", "RP 0 181 181 1000 0 0 1 1\n"));
     const int heading = LineHolding(lines, "RADIATION PATTERNS");
-    cases.push_back({"a pattern of phi 0 to 180 only", lines, Kind::kIncomplete,
+    cases.push_back({"a pattern of phi 0 to 180 only", lines, kTableWrongFormat,
                      "line " + Numbered(heading) + ": the radiation pattern of lines " +
                          Numbered(heading) + " to " + Numbered(heading + 4 + 181 * 181) +
                          " lacks the direction theta 0, phi 181"});
   }
   {
     const auto lines = EngineLines(NecModel("two_degree"));
-    cases.push_back({"a pattern in 2-degree steps", lines, Kind::kNotOneDegree,
+    cases.push_back({"a pattern in 2-degree steps", lines, kTableNotOneDegree,
                      "line " + Numbered(LineHolding(lines, "RADIATION PATTERNS")) +
                          ": the radiation pattern is not in 1-degree steps (theta step 2, phi "
                          "step 2 deg. found)"});
   }
   {
     const auto lines = EngineLines(Variant("dipole_free_space", "RP 0 361 1 1000 0 0 0.5 0\n"));
-    cases.push_back({"a single azimuth in half-degree steps", lines, Kind::kNotOneDegree,
+    cases.push_back({"a single azimuth in half-degree steps", lines, kTableNotOneDegree,
                      "line " + Numbered(LineHolding(lines, "RADIATION PATTERNS")) +
                          ": the radiation pattern is not in 1-degree steps (theta step 0.5 deg. "
                          "found)"});
@@ -234,26 +302,34 @@ TEST_F(NecOutputTest, BrokenOutputsAreRefusedWithTheLineToBlame) {
     const auto lines = EngineLines(
         Variant("dipole_over_ground", "RP 0 91 361 1000 0 0 1 1\nRP 0 46 181 1000 0 0 2 2\n"));
     const int second = LineHolding(lines, "RADIATION PATTERNS", groundHeading + 1);
-    cases.push_back({"a complete pattern, then a broken one", lines, Kind::kNotOneDegree,
+    cases.push_back({"a complete pattern, then a broken one", lines, kTableNotOneDegree,
                      "line " + Numbered(second) +
                          ": the radiation pattern is not in 1-degree steps (theta step 2, phi "
-                         "step 2 deg. found)"});
+                         "step 2 deg. found)",
+                     true});
   }
   cases.push_back(
       {"an output with no pattern at all", EngineLines(Variant("dipole_free_space", "XQ\n")),
-       Kind::kIncomplete,
+       kTableWrongFormat,
        "the NEC-2 output holds no radiation pattern (no RADIATION PATTERNS section with a THETA "
        "PHI ... TOTAL column header)"});
 
+  cases.push_back({"a sweep given with a single RESULT", EngineLines(NecModel("sweep_over_ground")),
+                   kUsageError, "gives 4 results; use --out-dir to write them"});
+
+  const std::filesystem::path output = dir_ / "model.out";
+  const std::filesystem::path result = dir_ / "model.txt";
+  const std::filesystem::path folder = dir_ / "results";
+  std::filesystem::create_directory(folder);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    NecOutputReader reader;
-    for (const std::string& line : c.lines) reader.AddLine(line);
-    EXPECT_TRUE(reader.IsNecOutput());
-    Outcome outcome = reader.Finish();
-    ASSERT_TRUE(std::holds_alternative<NecRefusal>(outcome));
-    EXPECT_EQ(std::get<NecRefusal>(outcome).kind, c.kind);
-    EXPECT_EQ(std::get<NecRefusal>(outcome).message, c.message);
+    WriteFile(output, Joined(c.lines));
+    const Conversion run = c.outDir ? Convert({"-m", "dot", "--out-dir", folder, output})
+                                    : Convert({"-m", "dot", output, result});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.err, "orvane-convert: " + output.string() + ": " + c.message + "\n");
+    EXPECT_FALSE(std::filesystem::exists(result));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
   }
 }
 
