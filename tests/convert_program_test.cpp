@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/harness/device_node.h"
 #include "tests/harness/expected_result.h"
 #include "tests/harness/ff_table.h"
 #include "tests/harness/file_bytes.h"
@@ -249,14 +250,6 @@ class ConvertProgramTest : public ::testing::Test {
   std::string table_;
 };
 
-// Makes a device node in the test's folder; false (with the reason printed) where it cannot.
-bool MakeCharacterDevice(const fs::path& path, unsigned major, unsigned minor) {
-  if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) == 0) return true;
-  std::cout << "mknod " << path << " failed (" << std::strerror(errno)
-            << "): the character device case is skipped\n";
-  return false;
-}
-
 TEST_F(ConvertProgramTest, EachKindOfResultIsWrittenWithoutReplacingWhatItIs) {
   const fs::path folder = dir_ / "results";
   struct Case {
@@ -350,11 +343,14 @@ TEST_F(ConvertProgramTest, EachKindOfResultIsWrittenWithoutReplacingWhatItIs) {
        {"fifo"}},
       {"a character device node",
        (folder / "null").string(),
-       [&] { return MakeCharacterDevice(folder / "null", 1, 3); },
+       [&] {
+         return testing::MakeCharacterDevice(folder / "null", testing::kNullDeviceMajor,
+                                             testing::kNullDeviceMinor);
+       },
        [&](const Ended&) {
          const struct stat status = mode(folder / "null");
          EXPECT_TRUE(S_ISCHR(status.st_mode));
-         EXPECT_EQ(status.st_rdev, makedev(1, 3));
+         EXPECT_EQ(status.st_rdev, makedev(testing::kNullDeviceMajor, testing::kNullDeviceMinor));
        },
        {"null"}},
       {"- for standard output",
@@ -415,7 +411,8 @@ TEST_F(ConvertProgramTest, EachKindOfTableSourceIsReadOrRefusedWithItsReason) {
   const std::string endless = (dir_ / "endless.txt").string();
   WriteFile(endless, "x");
   fs::resize_file(endless, 20 * 1024 * 1024);
-  const bool zeroDevice = MakeCharacterDevice(dir_ / "zero", 1, 5);
+  const bool zeroDevice = testing::MakeCharacterDevice(dir_ / "zero", testing::kZeroDeviceMajor,
+                                                       testing::kZeroDeviceMinor);
 
   int substitution[2];
   ASSERT_EQ(::pipe2(substitution, O_CLOEXEC), 0);

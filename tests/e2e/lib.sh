@@ -113,8 +113,8 @@ e2e_start() {
   e2e_poll e2e_window_at 32 32 || e2e_fail "the window could not be moved on screen"
 }
 
-# FreeGLUT does not set _NET_WM_PID, so when the program's process id finds nothing, the one
-# visible top-level window with a name on this private X server is taken (the root has none).
+# The windows carry _NET_WM_PID once they are mapped; until then (or for a program that does not
+# set it) the one visible top-level window with a name on this private X server is taken.
 e2e_find_window() {
   e2e_running || e2e_fail "the program ended with status $E2E_STATUS before its window appeared"
   local found

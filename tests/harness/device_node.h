@@ -13,6 +13,10 @@ bool MakeCharacterDevice(const std::filesystem::path& path, unsigned major, unsi
 inline constexpr unsigned kNullDeviceMajor = 1;
 inline constexpr unsigned kNullDeviceMinor = 3;
 
+// The numbers of the Linux device that reads as endless zero bytes.
+inline constexpr unsigned kZeroDeviceMajor = 1;
+inline constexpr unsigned kZeroDeviceMinor = 5;
+
 // The numbers of the Linux device that takes no data: every write fails with ENOSPC.
 inline constexpr unsigned kFullDeviceMajor = 1;
 inline constexpr unsigned kFullDeviceMinor = 7;
