@@ -7,7 +7,7 @@
 # - At the prompt the output rests: the sink, which suspends after 1 s without a playing stream,
 #   is suspended after 5 s, and the next notice's tone is recorded whole.
 # - With the server frozen (SIGSTOP), a notice still appears, and Ctrl+Break and the close button
-#   each end the run within a second with status 0.
+#   each end the run at once (about half a second) with status 0.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/pulse_lib.sh"
@@ -49,7 +49,7 @@ notice_and_back() {
   e2e_wait_row 1 "$prompt"
 }
 
-# Waits for the end of the run; fails unless it ended with status 0 within 1 s of the start
+# Waits for the end of the run; fails unless it ended with status 0 soon after the start
 # given (nanoseconds).
 expect_quick_end() {
   local what=$1 start=$2 elapsed
@@ -57,7 +57,9 @@ expect_quick_end() {
   elapsed=$((($(date +%s%N) - start) / 1000000))
   echo "$what with the sound server frozen: the run ended $elapsed ms later, status $E2E_STATUS"
   [ "$E2E_STATUS" = 0 ] || e2e_fail "$what ended the run with status $E2E_STATUS"
-  [ "$elapsed" -le 1000 ] || e2e_fail "$what took $elapsed ms to end the run"
+  # Measured 0.5-0.8 s on a quiet machine; the bound leaves room for a loaded one and still
+  # tells a run that waited on the frozen server (30 s) from one that did not.
+  [ "$elapsed" -le 2500 ] || e2e_fail "$what took $elapsed ms to end the run"
   # Proof that the shutdown met a close the frozen server held up, rather than none at all.
   grep -q 'the audio output did not close within half a second' "$E2E_WORK/program.err" ||
     e2e_fail "$what: the audio close was not held up; the scenario did not reach the frozen server"
@@ -77,6 +79,10 @@ pulse_kill
 notice_and_back
 pulse_start
 keeper_start
+# A server started a moment ago holds a new stream's first second or two back and then plays it
+# in a burst: two beeps would come out back to
+# back, cut or merged. Give it that time, so the recording shows what the program plays.
+sleep 2
 record_start "$E2E_WORK/after.raw"
 notice_and_back
 notice_and_back
