@@ -24,7 +24,9 @@ pulse_init() {
   # arrives late, which would cut a tone the program sent whole.
   printf '[general]\ndrivers=pulse\nperiod_size=4096\nperiods=3\n' >"$E2E_WORK/alsoft.conf"
   export ALSOFT_CONF=$E2E_WORK/alsoft.conf
-  trap 'status=$?; pulse_stop_tools; (exit $status); e2e_cleanup' EXIT
+  # set +e: under errexit the "(exit $status)" of a failed scenario would end the trap before
+  # e2e_cleanup, leaving the program and its X server running.
+  trap 'status=$?; set +e; pulse_stop_tools; (exit $status); e2e_cleanup' EXIT
 }
 
 pulse_stop_tools() {
