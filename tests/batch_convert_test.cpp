@@ -29,6 +29,7 @@
 namespace orvane {
 namespace {
 
+using testing::FolderEntries;
 using testing::ReadFile;
 using testing::WriteFile;
 namespace fs = std::filesystem;
@@ -135,15 +136,6 @@ TEST(ReadValueTable, StoresEachFieldInTheSlotOfItsDirectionAndStopsAfterTheLastD
 
 // ---------------------------------------------------------------------------------------------
 // The program, in-process.
-
-std::vector<std::string> FolderEntries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 struct Outcome {
   int status;

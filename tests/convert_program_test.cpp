@@ -37,6 +37,7 @@ namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FolderEntries;
 using testing::ReadFile;
 using testing::WriteFile;
 using namespace std::chrono_literals;
@@ -181,15 +182,6 @@ Ended RunProgram(const Launch& launch) {
   ended.out = outText;
   ended.err = errText;
   return ended;
-}
-
-std::vector<std::string> FolderEntries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A FIFO's other end, served by a thread while the program runs.

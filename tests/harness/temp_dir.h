@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace orvane::testing {
 
@@ -18,5 +20,9 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The names of the entries of a folder, sorted: what a test expects to find there, and nothing
+// else.
+std::vector<std::string> FolderEntries(const std::filesystem::path& folder);
 
 }  // namespace orvane::testing
