@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <deque>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -27,10 +28,10 @@ namespace {
 
 constexpr std::string_view kProgram = "orvane-convert";
 
-// Replacements waiting for their common sync: bounded, so that a long batch keeps neither too
-// many descriptors open nor too much disk taken by temporary files.
-constexpr std::size_t kMostPendingFiles = 128;
-constexpr std::size_t kMostPendingBytes = 256 * 1024 * 1024;
+// Results waiting for the sync under way to end: bounded, so that a long batch on a slow disk keeps
+// neither too many descriptors open nor too much disk taken by temporary files.
+constexpr std::size_t kMostWaitingFiles = 128;
+constexpr std::size_t kMostWaitingBytes = 256 * 1024 * 1024;
 
 std::string SystemReason(int error) {
   return std::generic_category().message(error);
@@ -110,11 +111,12 @@ class ResultWriter {
     for (const std::string& table : options.tables) {
       if (table == kStandardStream) continue;
       if (auto id = IdentifyFile(table)) tableIds_.insert(*id);
+      tableNames_.insert(NameKey(table));
     }
   }
 
   void Refused(const std::string& table, BatchFailure failure) {
-    reports_.push_back({table, std::move(failure), std::nullopt, {}});
+    reports_.push_back({table, std::move(failure), {}, {}});
   }
 
   void Write(const std::string& table, const ConvertedResult& result) {
@@ -138,21 +140,27 @@ class ResultWriter {
     if (auto failure = replacements_.Add(target, result.bytes)) {
       return Refused(table, NotWritten(name, *failure, "; a file of that name is left as it was"));
     }
-    reports_.push_back({table, std::nullopt, replacements_.files() - 1, summary});
-    replacementNames_.push_back(name);
-    if (replacements_.files() >= kMostPendingFiles || replacements_.bytes() >= kMostPendingBytes) {
-      Flush();
+    reports_.push_back({table, std::nullopt, name, summary});
+    if (replacements_.waitingFiles() >= kMostWaitingFiles ||
+        replacements_.waitingBytes() >= kMostWaitingBytes) {
+      Settle(ReplacementBatch::Wait::kOneGroup);
     }
   }
 
-  // Puts the pending replacements in place and writes the messages waiting for them.
-  void Flush() {
-    const std::vector<std::optional<WriteFailure>> failures = replacements_.Commit();
-    for (Report& report : reports_) {
-      if (report.replacement && failures[*report.replacement]) {
-        report.failure =
-            NotWritten(replacementNames_[*report.replacement], *failures[*report.replacement],
-                       "; a file of that name is left as it was");
+  // Puts in place the replacements whose sync has ended and writes the messages that waited for
+  // them; with kAll, every one.
+  void Settle(ReplacementBatch::Wait wait) {
+    for (std::optional<WriteFailure>& failure : replacements_.Settle(wait)) {
+      settled_.push_back(std::move(failure));
+    }
+    while (!reports_.empty() && (reports_.front().replacement.empty() || !settled_.empty())) {
+      Report& report = reports_.front();
+      if (!report.replacement.empty()) {
+        if (settled_.front()) {
+          report.failure = NotWritten(report.replacement, *settled_.front(),
+                                      "; a file of that name is left as it was");
+        }
+        settled_.pop_front();
       }
       if (report.failure) {
         err_ << kProgram << ": " << report.table << ": " << report.failure->message << '\n';
@@ -161,11 +169,10 @@ class ResultWriter {
         // Standard output holds the result itself when RESULT is "-".
         (options_.result == kStandardStream ? err_ : out_) << report.summary;
       }
+      reports_.pop_front();
     }
     out_.flush();
     err_.flush();
-    reports_.clear();
-    replacementNames_.clear();
   }
 
   const std::set<BatchStatus>& statuses() const { return statuses_; }
@@ -174,12 +181,19 @@ class ResultWriter {
   struct Report {
     std::string table;
     std::optional<BatchFailure> failure;
-    std::optional<std::size_t> replacement;  // its place in the pending replacements
-    std::string summary;                     // the --summary line once the result is written
+    std::string replacement;  // the result's name while its replacement is not settled
+    std::string summary;      // the --summary line once the result is written
   };
 
+  // The folder and the name identify a file that does not exist yet as well as one that does.
+  static std::pair<FileId, std::string> NameKey(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    return {IdentifyFile(folder.empty() ? std::string(".") : folder).value_or(FileId{}),
+            path.substr(folder.size())};
+  }
+
   void Written(const std::string& table, const std::string& summary) {
-    if (!summary.empty()) reports_.push_back({table, std::nullopt, std::nullopt, summary});
+    if (!summary.empty()) reports_.push_back({table, std::nullopt, {}, summary});
   }
 
   static BatchFailure NotWritten(const std::string& name, const WriteFailure& failure,
@@ -190,7 +204,10 @@ class ResultWriter {
   }
 
   // A result must not replace a table given or a result of this run, whatever name leads there.
+  // Results are put in place while later tables are read: a table's name that does not exist
+  // yet must not be taken by a result either.
   std::optional<BatchFailure> Refusal(const std::string& name, const ResultTarget& target) {
+    const std::string refused = " would replace an FF Table file given; it was not written";
     switch (target.kind) {
       case ResultTarget::Kind::kFolder:
         return BatchFailure{kResultNotWritten, "the result file " + name + " is a folder"};
@@ -199,20 +216,17 @@ class ResultWriter {
                                                    SystemReason(target.error)};
       case ResultTarget::Kind::kRegularFile:
         if (tableIds_.contains({target.existing.st_dev, target.existing.st_ino})) {
-          return BatchFailure{kResultNotWritten,
-                              "the result file " + name +
-                                  " would replace an FF Table file given; it was not written"};
+          return BatchFailure{kResultNotWritten, "the result file " + name + refused};
         }
         break;
       case ResultTarget::Kind::kNewFile:
       case ResultTarget::Kind::kInPlace:
         break;
     }
-    // The folder and the name identify a file that does not exist yet as well as one that does.
-    const std::optional<FileId> folder =
-        IdentifyFile(FolderOf(target.path).empty() ? std::string(".") : FolderOf(target.path));
-    const std::string base = target.path.substr(FolderOf(target.path).size());
-    const auto key = std::make_pair(folder.value_or(FileId{}), base);
+    const auto key = NameKey(target.path);
+    if (target.kind == ResultTarget::Kind::kNewFile && tableNames_.contains(key)) {
+      return BatchFailure{kResultNotWritten, "the result file " + name + refused};
+    }
     if (!writtenResults_.insert(key).second) {
       return BatchFailure{kResultNotWritten, "the result file " + name +
                                                  " has already been written in this run from "
@@ -236,10 +250,11 @@ class ResultWriter {
   std::ostream& out_;
   std::ostream& err_;
   std::set<FileId> tableIds_;
+  std::set<std::pair<FileId, std::string>> tableNames_;
   std::set<std::pair<FileId, std::string>> writtenResults_;
   ReplacementBatch replacements_;
-  std::vector<std::string> replacementNames_;
-  std::vector<Report> reports_;
+  std::deque<Report> reports_;
+  std::deque<std::optional<WriteFailure>> settled_;  // outcomes not yet reported, in order
   std::set<BatchStatus> statuses_;
 };
 
@@ -280,9 +295,10 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
       } else {
         for (const ConvertedResult& result : converted.results) writer.Write(table, result);
       }
+      writer.Settle(ReplacementBatch::Wait::kNone);
     }
   }
-  writer.Flush();
+  writer.Settle(ReplacementBatch::Wait::kAll);
   const std::set<BatchStatus>& failures = writer.statuses();
   if (failures.empty()) return kAllConverted;
   return failures.size() == 1 ? *failures.begin() : kMixedFailures;

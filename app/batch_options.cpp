@@ -202,7 +202,8 @@ Results: RESULT is used as given; nothing is appended to it. RESULT "-" is stand
     cannot be opened as a file: it is reported and left as it is.
   - A result that would replace one of the tables given, or a result written earlier in the
     same run, is refused.
-  The results of a batch are synced together before they are renamed into place. --out-dir is
+  The results of a batch are synced in groups while the next tables are converted, and each
+  group is renamed into place once its sync has ended. --out-dir is
   checked, and so is a RESULT's folder, before any table is read. SIGINT, SIGTERM, SIGHUP and
   SIGPIPE remove the temporary files and end the program by the same signal (status 128 + its
   number in a shell); results already in place stay whole.

@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 
 #include "app/temporary_files.h"
@@ -126,10 +127,17 @@ ReplacementBatch::ReplacementBatch() : umask_(::umask(0)) {
 }
 
 ReplacementBatch::~ReplacementBatch() {
-  for (const Pending& file : pending_) {
+  if (sync_.valid()) sync_.wait();
+  Discard(syncing_);
+  Discard(waiting_);
+}
+
+void ReplacementBatch::Discard(std::vector<Pending>& files) {
+  for (const Pending& file : files) {
     ::close(file.fd);
     RemoveTemporaryFile(file.temporary);
   }
+  files.clear();
 }
 
 std::optional<WriteFailure> ReplacementBatch::Add(const ResultTarget& target,
@@ -154,41 +162,70 @@ std::optional<WriteFailure> ReplacementBatch::Add(const ResultTarget& target,
     RemoveTemporaryFile(temporary);
     return failure;
   }
-  pending_.push_back({fd, temporary, target.path});
-  bytes_ += bytes.size();
+  waiting_.push_back({fd, temporary, target.path});
+  waitingBytes_ += bytes.size();
   return std::nullopt;
 }
 
-std::vector<std::optional<WriteFailure>> ReplacementBatch::Commit() {
-  std::vector<std::optional<WriteFailure>> failures(pending_.size());
-  if (pending_.size() == 1) {
-    if (::fdatasync(pending_.front().fd) != 0) failures.front() = Failed("syncing");
-  } else {
-    // One sync per file system, with a file of it that the batch wrote.
+std::vector<std::optional<WriteFailure>> ReplacementBatch::Settle(Wait wait) {
+  std::vector<std::optional<WriteFailure>> settled;
+  for (;;) {
+    if (sync_.valid()) {
+      if (wait == Wait::kNone &&
+          sync_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return settled;
+      }
+      PutInPlace(settled);
+    }
+    if (waiting_.empty()) return settled;
+    StartSync();
+    if (wait != Wait::kAll) return settled;
+  }
+}
+
+void ReplacementBatch::StartSync() {
+  syncing_ = std::move(waiting_);
+  waiting_.clear();
+  waitingBytes_ = 0;
+  std::vector<int> fds;
+  for (const Pending& file : syncing_) fds.push_back(file.fd);
+  // The sync thread makes no temporary files: an ending signal must reach the thread that does.
+  const EndingSignalsHeld held;
+  sync_ = std::async(std::launch::async, [fds = std::move(fds)] {
+    std::vector<std::optional<WriteFailure>> failures(fds.size());
+    if (fds.size() == 1) {
+      if (::fdatasync(fds.front()) != 0) failures.front() = Failed("syncing");
+      return failures;
+    }
+    // One sync per file system, with a file of it that the group wrote.
     std::map<dev_t, std::optional<WriteFailure>> synced;
-    for (std::size_t k = 0; k < pending_.size(); ++k) {
+    for (std::size_t k = 0; k < fds.size(); ++k) {
       struct stat status {};
-      if (::fstat(pending_[k].fd, &status) != 0) {
+      if (::fstat(fds[k], &status) != 0) {
         failures[k] = Failed("syncing");
         continue;
       }
       auto [entry, first] = synced.try_emplace(status.st_dev);
-      if (first && ::syncfs(pending_[k].fd) != 0) entry->second = Failed("syncing");
+      if (first && ::syncfs(fds[k]) != 0) entry->second = Failed("syncing");
       failures[k] = entry->second;
     }
-  }
-  for (std::size_t k = 0; k < pending_.size(); ++k) {
-    const Pending& file = pending_[k];
+    return failures;
+  });
+}
+
+void ReplacementBatch::PutInPlace(std::vector<std::optional<WriteFailure>>& settled) {
+  std::vector<std::optional<WriteFailure>> failures = sync_.get();
+  for (std::size_t k = 0; k < syncing_.size(); ++k) {
+    const Pending& file = syncing_[k];
     // A close that fails may have lost written bytes; it is never retried (the descriptor is gone).
     if (::close(file.fd) != 0 && !failures[k]) failures[k] = Failed("closing");
     if (!failures[k] && RenameTemporaryFile(file.temporary, file.path) != 0) {
       failures[k] = Failed("renaming");
     }
     if (failures[k]) RemoveTemporaryFile(file.temporary);
+    settled.push_back(std::move(failures[k]));
   }
-  pending_.clear();
-  bytes_ = 0;
-  return failures;
+  syncing_.clear();
 }
 
 std::optional<FileId> IdentifyFile(const std::string& path) {

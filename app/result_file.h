@@ -5,6 +5,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,14 +42,16 @@ struct WriteFailure {
 // Opens a kInPlace target (waiting for a FIFO's reader, as any writer does) and writes the bytes.
 std::optional<WriteFailure> WriteInPlace(const ResultTarget& target, std::string_view bytes);
 
-// Replacements made durable together, then renamed into place: every temporary file is written,
-// one sync per file system makes them all durable, and only then is each renamed over its target,
-// so that a crash leaves every target either old or whole. Temporary files are hidden, in the
-// target's folder; the ending signals remove them (see temporary_files.h). Single thread.
+// Replacements made durable in groups while the next results are written: the temporary files
+// added while a group is synced form the next group. A group is made durable by one sync per file
+// system (fdatasync for a group of one file), on a thread of its own, and only then is each file
+// renamed over its target, so that a crash leaves every target either old or whole. Temporary
+// files are hidden, in the target's folder; the ending signals remove them (see
+// temporary_files.h). One thread calls every member.
 class ReplacementBatch {
  public:
   ReplacementBatch();
-  // Removes the temporary files of a batch that was not committed.
+  // Waits for a sync under way, then removes every temporary file not renamed into place.
   ~ReplacementBatch();
   ReplacementBatch(const ReplacementBatch&) = delete;
   ReplacementBatch& operator=(const ReplacementBatch&) = delete;
@@ -58,12 +61,19 @@ class ReplacementBatch {
   // the process may set them. On failure nothing is left behind.
   std::optional<WriteFailure> Add(const ResultTarget& target, std::string_view bytes);
 
-  std::size_t files() const { return pending_.size(); }
-  std::size_t bytes() const { return bytes_; }
+  // The files added since the last group was started, and their size.
+  std::size_t waitingFiles() const { return waiting_.size(); }
+  std::size_t waitingBytes() const { return waitingBytes_; }
 
-  // Makes the files durable and renames them into place, in the order added. The failure of each
-  // one that did not replace its target (nothing for one that did); the batch is empty after it.
-  std::vector<std::optional<WriteFailure>> Commit();
+  enum class Wait {
+    kNone,      // settle a group only if its sync has already ended
+    kOneGroup,  // wait for the sync under way, if any
+    kAll,       // until every file added is settled
+  };
+  // Renames the files of a synced group into place and starts the sync of the files waiting when
+  // no sync is under way. The outcome of each replacement settled, in the order added: its
+  // failure, nothing for one that replaced its target.
+  std::vector<std::optional<WriteFailure>> Settle(Wait wait);
 
  private:
   struct Pending {
@@ -71,8 +81,14 @@ class ReplacementBatch {
     std::string temporary;
     std::string path;
   };
-  std::vector<Pending> pending_;
-  std::size_t bytes_ = 0;
+  void StartSync();
+  void PutInPlace(std::vector<std::optional<WriteFailure>>& settled);
+  void Discard(std::vector<Pending>& files);
+
+  std::vector<Pending> waiting_;
+  std::size_t waitingBytes_ = 0;
+  std::vector<Pending> syncing_;
+  std::future<std::vector<std::optional<WriteFailure>>> sync_;
   mode_t umask_;
 };
 

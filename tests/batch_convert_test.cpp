@@ -426,6 +426,19 @@ TEST_F(BatchConvertTest, NoResultReplacesATableOrAnotherResultOfTheRun) {
                                               "another FF Table; it was not written again"));
   EXPECT_EQ(ReadFile(table), original);
   EXPECT_EQ(ReadFile(dir_ / "yagi.txt"), ExpectedResultBytes(TableLines({}), ','));
+
+  // A table given that does not exist yet keeps its name free: results are put in place while
+  // later tables are still being read, and the later table must not read an earlier result.
+  const std::string missing = PathOf("out/dipole.txt");
+  fs::create_directory(dir_ / "out");
+  const Outcome early =
+      Convert({"--mark", "comma", "--jobs", "1", "--out-dir", PathOf("out"), table, missing});
+  EXPECT_EQ(early.status, kMixedFailures);
+  EXPECT_EQ(early.err, Message(table, "the result file " + missing +
+                                          " would replace an FF Table file given; it was not "
+                                          "written") +
+                           Message(missing, kNotFound));
+  EXPECT_FALSE(fs::exists(missing));
 }
 
 // A result folder holding an older result, away from the table's folder.

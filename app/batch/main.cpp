@@ -1,4 +1,6 @@
 // orvane-convert: the conversion from the command line, for many tables at once.
+#include <malloc.h>
+
 #include <csignal>
 #include <iostream>
 #include <string_view>
@@ -12,6 +14,11 @@ int main(int argc, char** argv) {
   // instead of the process being killed beside it.
   std::signal(SIGXFSZ, SIG_IGN);
   orvane::RemoveTemporaryFilesOnEndingSignals();
+  // Each table's result (under 1 MB) is made on a worker and freed on the main thread. Kept in the
+  // heap, its pages are reused by the next table; given back to the system at every free, they
+  // were faulted in again each time, which cost the parallel batch about a sixth of its CPU time.
+  mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+  mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   return orvane::RunBatchConvert(args, std::cout, std::cerr);
 }

@@ -6,8 +6,9 @@
 #   - the same call with the default --jobs against --jobs 1 (target: at most 0.7 of its wall
 #     time on a machine with 2 or more processors);
 #   - the peak resident memory of the batch (target: under 16 MB).
-# The sides take turns and the best of the runs counts, so that a busy moment favours neither;
-# the load average before and after is printed with them.
+# The sides take turns so that a busy moment favours neither: the best run of each side counts
+# against awk, the median of adjacent pairs for the jobs ratio. The load average before and after
+# is printed with them.
 #
 #   tools/bench/convert_batch.sh [BUILD_DIR] [TABLES] [RUNS]   (build/default, 100 tables, 3 runs)
 set -euo pipefail
@@ -39,30 +40,43 @@ for k in $(seq "$tables"); do
 done
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-# Microseconds from bash's own clock, so that no helper process is timed with a side.
+# Microseconds from bash's own clock, so that no helper process is timed with a side. Each side
+# starts with nothing waiting to be written back: otherwise the side after the awk loop would
+# pay, in its own sync, for the 100 results the loop left unwritten.
 elapsed_us() {
+  sync
   local start=${EPOCHREALTIME/./}
   "$@" >/dev/null
   echo $((${EPOCHREALTIME/./} - start))
 }
 best() { [ -z "$1" ] || [ "$2" -lt "$1" ] && echo "$2" || echo "$1"; }
-default_us= one_us= awk_us=
-for _ in $(seq "$runs"); do
-  default_us=$(best "$default_us" "$(elapsed_us "$convert" --mark comma --out-dir "$work/out" "$work"/in/*.txt)")
-  one_us=$(best "$one_us" "$(elapsed_us "$convert" --mark comma --jobs 1 --out-dir "$work/out" "$work"/in/*.txt)")
+batch_us() { elapsed_us "$convert" --mark comma "$@" --out-dir "$work/out" "$work"/in/*.txt; }
+# The jobs ratio is taken from pairs of runs next to each other (their order alternating), and the
+# median pair counts: a burst of load from elsewhere on the host then spoils one pair, not the
+# figure.
+default_us= one_us= awk_us= pair_ratios=
+for run in $(seq "$runs"); do
   awk_us=$(best "$awk_us" "$(elapsed_us awk_loop)")
+  if ((run % 2)); then
+    d=$(batch_us) o=$(batch_us --jobs 1)
+  else
+    o=$(batch_us --jobs 1) d=$(batch_us)
+  fi
+  default_us=$(best "$default_us" "$d") one_us=$(best "$one_us" "$o")
+  pair_ratios+="$d $o"$'\n'
 done
+median_ratio=$(awk 'NF { print $1 / $2 }' <<<"$pair_ratios" | sort -g |
+  awk '{ r[NR] = $1 } END { print (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2 }')
 /usr/bin/time -o "$work/memory" -f %M "$convert" --mark comma --out-dir "$work/out" "$work"/in/*.txt
 peak_kb=$(cat "$work/memory")
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
-awk -v d="$default_us" -v o="$one_us" -v a="$awk_us" -v m="$peak_kb" -v n="$tables" \
+awk -v d="$default_us" -v o="$one_us" -v a="$awk_us" -v m="$peak_kb" -v n="$tables" -v jobs="$median_ratio" -v runs="$runs" \
   -v cpus="$(nproc)" -v before="$load_before" -v after="$load_after" 'BEGIN {
   speedup = a / d
-  jobs = d / o
   printf "%d tables, %d online processors, load average before %s, after %s\n", n, cpus, before, after
   printf "one call (default --jobs): %.0f ms; loop of awk one-liners: %.0f ms; awk / orvane-convert %.1fx (target at least 15x)\n", d / 1000, a / 1000, speedup
-  printf "default --jobs: %.0f ms; --jobs 1: %.0f ms; ratio %.2f (target at most 0.7 with 2 or more processors)\n", d / 1000, o / 1000, jobs
+  printf "default --jobs: best %.0f ms; --jobs 1: best %.0f ms; median ratio of %d pairs %.2f (target at most 0.7 with 2 or more processors)\n", d / 1000, o / 1000, runs, jobs
   printf "peak resident memory of the batch: %.1f MB (target under 16 MB)\n", m / 1024
   exit (speedup >= 15 && (cpus < 2 || jobs <= 0.7) && m < 16 * 1024) ? 0 : 1
 }'
