@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
   orvane::RemoveTemporaryFilesOnEndingSignals();
   // Each table's result (under 1 MB) is made on a worker and freed on the main thread. Kept in the
   // heap, its pages are reused by the next table; given back to the system at every free, they
-  // were faulted in again each time, which cost the parallel batch about a sixth of its CPU time.
+  // were faulted in again each time: the parallel batch took about 14 % more CPU time.
   mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
   mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
   const std::vector<std::string_view> args(argv + (argc > 0 ? 1 : 0), argv + argc);
