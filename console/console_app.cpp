@@ -1,6 +1,7 @@
 #include "console/console_app.h"
 
 #include <pthread.h>
+#include <stdlib.h>
 
 #include <cstdint>
 #include <thread>
@@ -29,6 +30,11 @@ void StartNamed(std::thread thread, const char* name) {
 void RunConsole(int argc, char** argv, DriverEntry driver) {
   // Before the audio library starts its own threads.
   IgnoreWriteSignals();
+  // Mesa's software rasterizer (llvmpipe: Xvfb, or a machine without a GPU driver) wakes a pool
+  // of threads for every draw. For the row of a blinking cursor that cost more than the drawing:
+  // a quarter of a percent of a core at the input prompt. The window thread draws by itself,
+  // unless the user has chosen a number of threads. Set while no other thread can read it.
+  ::setenv("LP_NUM_THREADS", "0", 0);
   StartAudio();
   // Lives for the whole process: the threads below are never joined.
   static Renderer renderer(TheTextScreen());

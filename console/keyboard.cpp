@@ -64,11 +64,16 @@ KeyQueue keyQueue;
 std::atomic<std::uint64_t> emptyPolls{0};
 
 // Lets an idle PollKey sleep until a key arrives instead of spinning; the queue itself takes
-// no lock. KeyDown notifies, so a key is taken at once; the bound keeps the callers' own checks
-// (stop, pause) turning and is long enough that PauseForKey's back-to-back polls cost little.
+// no lock. Only a poll that follows an empty one back to back waits (PauseForKey's loop): the line
+// editor, which sleeps 10 ms between its polls, keeps exactly that rhythm. KeyDown notifies, so a
+// key is taken at once; the bound keeps the caller's own checks (stop, pause) turning, and is long
+// enough that a waiting pause wakes 20 times a second, not 100.
 std::mutex keyWaitMutex;
 std::condition_variable keyArrived;
-constexpr std::chrono::milliseconds kPollWait{10};
+constexpr std::chrono::milliseconds kPollWait{50};
+constexpr std::chrono::milliseconds kBackToBack{2};
+// Per polling thread: when its last poll found the queue empty.
+thread_local std::optional<std::chrono::steady_clock::time_point> lastEmptyPoll;
 
 // Window thread only. Each code at most once: automatic repeats arrive as further presses.
 std::vector<KeyCode> heldKeys;
@@ -149,17 +154,20 @@ void ReleaseHeldKeys() { heldKeys.clear(); }
 Text PollKey() {
   if (ErrorPending()) return {};
   std::optional<KeyPair> pair = keyQueue.Pop();
-  if (!pair) {
+  if (!pair && lastEmptyPoll &&
+      std::chrono::steady_clock::now() - *lastEmptyPoll < kBackToBack) {
     {
       std::unique_lock lock(keyWaitMutex);
       keyArrived.wait_for(lock, kPollWait, [] { return !keyQueue.Empty(); });
     }
     pair = keyQueue.Pop();
-    if (!pair) {
-      emptyPolls.fetch_add(1, std::memory_order_release);
-      return {};
-    }
   }
+  if (!pair) {
+    lastEmptyPoll = std::chrono::steady_clock::now();
+    emptyPolls.fetch_add(1, std::memory_order_release);
+    return {};
+  }
+  lastEmptyPoll.reset();
   if (pair->character != 0) return Text(1, static_cast<char>(pair->character));
   return Text{'\0', static_cast<char>(pair->scan)};
 }

@@ -40,7 +40,8 @@ void MatchHeldModifiers(ModifiersDown down);
 // another window; they are forgotten.
 void ReleaseHeldKeys();
 
-// Driver thread: the next key as a text of 0, 1 or 2 characters; never blocks for long.
+// Driver thread: the next key as a text of 0, 1 or 2 characters. Returns at once, except right
+// after an empty poll, when it waits up to 50 ms for a key (a loop that polls back to back).
 Text PollKey();
 
 // How many PollKey calls since the process started found the queue empty (tests use it to see

@@ -54,13 +54,17 @@ void Renderer::RenderScreen() {
   // Compared before a slot is taken: taking the oldest ready slot and handing it back unchanged
   // could drop a frame the window has not shown yet.
   bool changed = !havePublished_;
+  std::array<bool, kScreenRows> rowChanged{};
   for (int index = 0; index < kScreenCells; ++index) {
     const CellValue cell = screen_.Cell(index / kScreenColumns + 1, index % kScreenColumns + 1);
     CellLook look = cell;
     if (blinkPhase && (cell & kBlinkBit)) look |= kBlinkHidden;
     if (index == cursorIndex) look |= kCursorOn;
     looks_[index] = look;
-    changed |= look != lastLooks_[index];
+    if (look != lastLooks_[index]) {
+      changed = true;
+      rowChanged[index / kScreenColumns] = true;
+    }
   }
   if (!changed) return;
 
@@ -72,9 +76,10 @@ void Renderer::RenderScreen() {
     return;
   }
   Slot& slot = slots_[taken];
-  if (slot.pixels.size() < static_cast<std::size_t>(kFramePixels)) {
-    slot.pixels = std::vector<std::uint32_t>(kFramePixels);
-  }
+  // Only this loop writes pixels, and every slot it takes is published: a slot with pixels holds
+  // the frame of its sequence.
+  const bool heldFrame = slot.pixels.size() >= static_cast<std::size_t>(kFramePixels);
+  if (!heldFrame) slot.pixels = std::vector<std::uint32_t>(kFramePixels);
 
   bool redrawAll = !havePublished_;
   if (!redrawAll) {
@@ -85,8 +90,19 @@ void Renderer::RenderScreen() {
                      BoxButtons::kOk);
       redrawAll = true;
     } else if (last != &slot) {
-      std::copy_n(last->pixels.data(), kFramePixels, slot.pixels.data());
+      // Only the text rows that changed after the slot's own frame: a blinking cursor copies one
+      // row of cells, not the whole frame.
+      constexpr int kRowPixels = kGlyphHeight * kFrameWidth;
+      for (int row = 0; row < kScreenRows; ++row) {
+        if (heldFrame && rowChangedAt_[row] <= SequenceOf(takenWord)) continue;
+        std::copy_n(last->pixels.data() + row * kRowPixels, kRowPixels,
+                    slot.pixels.data() + row * kRowPixels);
+      }
     }
+  }
+  const std::uint64_t sequence = SequenceOf(slot.word.load(std::memory_order_relaxed));
+  for (int row = 0; row < kScreenRows; ++row) {
+    if (rowChanged[row]) rowChangedAt_[row] = sequence;
   }
 
   for (int index = 0; index < kScreenCells; ++index) {
@@ -98,7 +114,6 @@ void Renderer::RenderScreen() {
   slot.width = kFrameWidth;
   slot.height = kFrameHeight;
 
-  const std::uint64_t sequence = SequenceOf(slot.word.load(std::memory_order_relaxed));
   slot.word.store(Pack(sequence, kReady), std::memory_order_release);
   newestSequence_.store(sequence, std::memory_order_release);
   havePublished_ = true;

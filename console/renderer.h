@@ -82,6 +82,8 @@ class Renderer {
   bool havePublished_ = false;
   std::array<CellLook, kScreenCells> lastLooks_{};
   std::array<CellLook, kScreenCells> looks_{};
+  // The sequence of the last frame in which each text row changed.
+  std::array<std::uint64_t, kScreenRows> rowChangedAt_{};
 
   // Window thread only.
   int shownSlot_ = -1;
