@@ -33,12 +33,14 @@ find_window() {
 hex() { printf '0x%x' "$1"; }
 
 # Every line of the table must be in the property's xprop output: window, property, text.
+# The value is read whole before it is searched: grep -q leaves at the first match, and xprop,
+# still writing a long value (the icons), would die of SIGPIPE and fail the pipeline.
 check_properties() {
-  local window property expected
+  local window property expected value
   while IFS='|' read -r window property expected; do
     [ -n "$window" ] || continue
-    xprop -id "${!window}" "$property" | grep -qF -- "$expected" ||
-      e2e_fail "$window $property lacks '$expected': $(xprop -id "${!window}" "$property")"
+    value=$(xprop -id "${!window}" "$property")
+    grep -qF -- "$expected" <<<"$value" || e2e_fail "$window $property lacks '$expected': $value"
   done
 }
 

@@ -18,6 +18,7 @@ tables=${2:-100}
 runs=${3:-3}
 convert=$build/app/orvane-convert
 awk_baseline=$source_dir/tools/bench/awk_baseline.sh
+source "$source_dir/tools/bench/timing.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -40,29 +41,25 @@ for k in $(seq "$tables"); do
 done
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
-# Microseconds from bash's own clock, so that no helper process is timed with a side. Each side
-# starts with nothing waiting to be written back: otherwise the side after the awk loop would
-# pay, in its own sync, for the 100 results the loop left unwritten.
+# Each side starts with nothing waiting to be written back: otherwise the side after the awk loop
+# would pay, in its own sync, for the 100 results the loop left unwritten.
 elapsed_us() {
   sync
-  local start=${EPOCHREALTIME/./}
-  "$@" >/dev/null
-  echo $((${EPOCHREALTIME/./} - start))
+  bench_elapsed_us "$@"
 }
-best() { [ -z "$1" ] || [ "$2" -lt "$1" ] && echo "$2" || echo "$1"; }
 batch_us() { elapsed_us "$convert" --mark comma "$@" --out-dir "$work/out" "$work"/in/*.txt; }
 # The jobs ratio is taken from pairs of runs next to each other (their order alternating), and the
 # median pair counts: a burst of load from elsewhere on the host then spoils one pair, not the
 # figure.
 default_us= one_us= awk_us= pair_ratios=
 for run in $(seq "$runs"); do
-  awk_us=$(best "$awk_us" "$(elapsed_us awk_loop)")
+  awk_us=$(bench_best "$awk_us" "$(elapsed_us awk_loop)")
   if ((run % 2)); then
     d=$(batch_us) o=$(batch_us --jobs 1)
   else
     o=$(batch_us --jobs 1) d=$(batch_us)
   fi
-  default_us=$(best "$default_us" "$d") one_us=$(best "$one_us" "$o")
+  default_us=$(bench_best "$default_us" "$d") one_us=$(bench_best "$one_us" "$o")
   pair_ratios+="$d $o"$'\n'
 done
 median_ratio=$(awk 'NF { print $1 / $2 }' <<<"$pair_ratios" | sort -g |

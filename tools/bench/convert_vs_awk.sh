@@ -12,6 +12,7 @@ build=${1:-$source_dir/build/default}
 runs=${2:-10}
 convert=$build/app/orvane-convert
 awk_baseline=$source_dir/tools/bench/awk_baseline.sh
+source "$source_dir/tools/bench/timing.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -22,30 +23,19 @@ trap 'rm -rf "$work"' EXIT
 cmp "$work/expected.txt" "$work/convert.txt"
 cmp "$work/expected.txt" "$work/awk.txt"
 
-# The best of the runs, in microseconds, read from bash's own clock so that no helper process
-# is timed with them; the two sides take turns so that a busy moment of the machine does not
+# The best of the runs; the two sides take turns so that a busy moment of the machine does not
 # favour either.
 convert_us=
 awk_us=
 for _ in $(seq "$runs"); do
-  start=${EPOCHREALTIME/./}
-  "$convert" --mark comma "$work/table.txt" "$work/convert.txt"
-  took=$((${EPOCHREALTIME/./} - start))
-  if [ -z "$convert_us" ] || [ "$took" -lt "$convert_us" ]; then convert_us=$took; fi
-  start=${EPOCHREALTIME/./}
-  "$awk_baseline" "$work/table.txt" comma "$work/awk.txt"
-  took=$((${EPOCHREALTIME/./} - start))
-  if [ -z "$awk_us" ] || [ "$took" -lt "$awk_us" ]; then awk_us=$took; fi
+  convert_us=$(bench_best "$convert_us" \
+    "$(bench_elapsed_us "$convert" --mark comma "$work/table.txt" "$work/convert.txt")")
+  awk_us=$(bench_best "$awk_us" \
+    "$(bench_elapsed_us "$awk_baseline" "$work/table.txt" comma "$work/awk.txt")")
 done
-
-# User and system time of all the runs together, in milliseconds per run.
-cpu_ms() {
-  /usr/bin/time -o "$work/cpu" -f '%U %S' bash -c 'for _ in $(seq "$1"); do "${@:2}"; done' _ \
-    "$runs" "$@"
-  awk -v runs="$runs" '{ print ($1 + $2) * 1000 / runs }' "$work/cpu"
-}
-convert_cpu=$(cpu_ms "$convert" --mark comma "$work/table.txt" "$work/convert.txt")
-awk_cpu=$(cpu_ms "$awk_baseline" "$work/table.txt" comma "$work/awk.txt")
+convert_cpu=$(bench_cpu_ms "$runs" "$work/cpu" "$convert" --mark comma "$work/table.txt" \
+  "$work/convert.txt")
+awk_cpu=$(bench_cpu_ms "$runs" "$work/cpu" "$awk_baseline" "$work/table.txt" comma "$work/awk.txt")
 
 /usr/bin/time -o "$work/memory" -f %M "$convert" --mark comma "$work/table.txt" "$work/convert.txt"
 peak_kb=$(cat "$work/memory")

@@ -13,6 +13,7 @@ build=${1:-$source_dir/build/default}
 runs=${2:-10}
 convert=$build/app/orvane-convert
 awk_baseline=$source_dir/tools/bench/awk_baseline.sh
+source "$source_dir/tools/bench/timing.sh"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -24,28 +25,18 @@ cmp "$work/convert.txt" "$work/awk.txt"
 printf 'engine output: %d lines, %d bytes; table: %d lines\n' "$(wc -l <"$work/model.out")" \
   "$(wc -c <"$work/model.out")" "$(wc -l <"$work/table.txt")"
 
-# The best of the runs, in microseconds, from bash's own clock; the two sides take turns.
+# The best of the runs; the two sides take turns.
 convert_us=
 awk_us=
 for _ in $(seq "$runs"); do
-  start=${EPOCHREALTIME/./}
-  "$convert" --mark comma "$work/model.out" "$work/convert.txt"
-  took=$((${EPOCHREALTIME/./} - start))
-  if [ -z "$convert_us" ] || [ "$took" -lt "$convert_us" ]; then convert_us=$took; fi
-  start=${EPOCHREALTIME/./}
-  "$awk_baseline" "$work/table.txt" comma "$work/awk.txt"
-  took=$((${EPOCHREALTIME/./} - start))
-  if [ -z "$awk_us" ] || [ "$took" -lt "$awk_us" ]; then awk_us=$took; fi
+  convert_us=$(bench_best "$convert_us" \
+    "$(bench_elapsed_us "$convert" --mark comma "$work/model.out" "$work/convert.txt")")
+  awk_us=$(bench_best "$awk_us" \
+    "$(bench_elapsed_us "$awk_baseline" "$work/table.txt" comma "$work/awk.txt")")
 done
-
-# User and system time of all the runs together, in milliseconds per run.
-cpu_ms() {
-  /usr/bin/time -o "$work/cpu" -f '%U %S' bash -c 'for _ in $(seq "$1"); do "${@:2}"; done' _ \
-    "$runs" "$@"
-  awk -v runs="$runs" '{ print ($1 + $2) * 1000 / runs }' "$work/cpu"
-}
-convert_cpu=$(cpu_ms "$convert" --mark comma "$work/model.out" "$work/convert.txt")
-awk_cpu=$(cpu_ms "$awk_baseline" "$work/table.txt" comma "$work/awk.txt")
+convert_cpu=$(bench_cpu_ms "$runs" "$work/cpu" "$convert" --mark comma "$work/model.out" \
+  "$work/convert.txt")
+awk_cpu=$(bench_cpu_ms "$runs" "$work/cpu" "$awk_baseline" "$work/table.txt" comma "$work/awk.txt")
 
 awk -v c="$convert_us" -v a="$awk_us" -v cc="$convert_cpu" -v ac="$awk_cpu" 'BEGIN {
   ratio = a / c
