@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <map>
+#include <system_error>
 
 #include "app/temporary_files.h"
 
@@ -59,6 +60,28 @@ std::optional<WriteFailure> WriteAll(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return std::nullopt;
+}
+
+// Makes the files of a group durable: the sync failure of each, nothing for one that is synced.
+std::vector<std::optional<WriteFailure>> SyncGroup(const std::vector<int>& fds) {
+  std::vector<std::optional<WriteFailure>> failures(fds.size());
+  if (fds.size() == 1) {
+    if (::fdatasync(fds.front()) != 0) failures.front() = Failed("syncing");
+    return failures;
+  }
+  // One sync per file system, with a file of it that the group wrote.
+  std::map<dev_t, std::optional<WriteFailure>> synced;
+  for (std::size_t k = 0; k < fds.size(); ++k) {
+    struct stat status {};
+    if (::fstat(fds[k], &status) != 0) {
+      failures[k] = Failed("syncing");
+      continue;
+    }
+    auto [entry, first] = synced.try_emplace(status.st_dev);
+    if (first && ::syncfs(fds[k]) != 0) entry->second = Failed("syncing");
+    failures[k] = entry->second;
+  }
+  return failures;
 }
 
 }  // namespace
@@ -189,28 +212,16 @@ void ReplacementBatch::StartSync() {
   waitingBytes_ = 0;
   std::vector<int> fds;
   for (const Pending& file : syncing_) fds.push_back(file.fd);
-  // The sync thread makes no temporary files: an ending signal must reach the thread that does.
-  const EndingSignalsHeld held;
-  sync_ = std::async(std::launch::async, [fds = std::move(fds)] {
-    std::vector<std::optional<WriteFailure>> failures(fds.size());
-    if (fds.size() == 1) {
-      if (::fdatasync(fds.front()) != 0) failures.front() = Failed("syncing");
-      return failures;
-    }
-    // One sync per file system, with a file of it that the group wrote.
-    std::map<dev_t, std::optional<WriteFailure>> synced;
-    for (std::size_t k = 0; k < fds.size(); ++k) {
-      struct stat status {};
-      if (::fstat(fds[k], &status) != 0) {
-        failures[k] = Failed("syncing");
-        continue;
-      }
-      auto [entry, first] = synced.try_emplace(status.st_dev);
-      if (first && ::syncfs(fds[k]) != 0) entry->second = Failed("syncing");
-      failures[k] = entry->second;
-    }
-    return failures;
-  });
+  try {
+    // The sync thread makes no temporary files: an ending signal must reach the thread that does.
+    const EndingSignalsHeld held;
+    sync_ = std::async(std::launch::async, [fds] { return SyncGroup(fds); });
+  } catch (const std::system_error&) {
+    // No thread to be had (a limit on processes): the group is synced here instead.
+    std::promise<std::vector<std::optional<WriteFailure>>> synced;
+    synced.set_value(SyncGroup(fds));
+    sync_ = synced.get_future();
+  }
 }
 
 void ReplacementBatch::PutInPlace(std::vector<std::optional<WriteFailure>>& settled) {

@@ -508,5 +508,54 @@ TEST_F(ResultFolderTest, AFolderThatRefusesFilesIsFoundBeforeAnyTableIsRead) {
   EXPECT_EQ(ReadFile(dir_ / "out/result.txt"), "keep\r\n");
 }
 
+// The processes and threads of the user uid, as the kernel counts them against RLIMIT_NPROC.
+rlim_t TasksOf(uid_t uid) {
+  rlim_t tasks = 0;
+  std::error_code error;
+  for (const auto& process : fs::directory_iterator("/proc", error)) {
+    // Only the numbered entries: /proc/self would count the caller twice.
+    const std::string name = process.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    for (const auto& task : fs::directory_iterator(process.path() / "task", error)) {
+      std::ifstream status(task.path() / "status");
+      std::string key;
+      for (std::string line; std::getline(status, line);) {
+        std::istringstream fields(line);
+        uid_t real = 0;
+        if (fields >> key && key == "Uid:" && fields >> real && real == uid) ++tasks;
+      }
+    }
+  }
+  return tasks;
+}
+
+TEST_F(BatchConvertTest, ABatchIsConvertedWhenNoThreadIsLeftForItsSyncs) {
+  // Root is not held to RLIMIT_NPROC: the child becomes the user nobody, allowed its main
+  // thread and the one worker of --jobs 1, and no further thread.
+  constexpr uid_t kNobody = 65534;
+  fs::create_directory(dir_ / "out");
+  fs::permissions(dir_ / "out", fs::perms::all);
+  const std::vector<std::string> tables = {Table("a.txt"), Table("b.txt"), Table("c.txt")};
+  std::vector<std::string> args = {"--mark", "comma", "--jobs", "1", "--out-dir", PathOf("out")};
+  args.insert(args.end(), tables.begin(), tables.end());
+  const Outcome outcome = ConvertInChild(
+      [] {
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+          return false;
+        }
+        const rlim_t tasks = TasksOf(::geteuid());
+        const rlimit limit{tasks + 1, tasks + 1};
+        return tasks >= 1 && ::setrlimit(RLIMIT_NPROC, &limit) == 0;
+      },
+      args);
+  ASSERT_NE(outcome.status, kCannotProduce);
+  EXPECT_EQ(outcome.status, kAllConverted) << outcome.err;
+  EXPECT_EQ(FolderEntries(dir_ / "out"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+    EXPECT_EQ(ReadFile(dir_ / "out" / name), ExpectedResultBytes(TableLines({}), ',')) << name;
+  }
+}
+
 }  // namespace
 }  // namespace orvane
