@@ -1,6 +1,7 @@
 #include "app/conversion_pool.h"
 
 #include <memory>
+#include <system_error>
 
 #include "app/temporary_files.h"
 
@@ -14,7 +15,12 @@ ConversionPool::ConversionPool(const std::vector<std::string>& tables, char mark
   const std::size_t threads = std::min<std::size_t>(jobs, tables.size());
   // The workers make no temporary files: an ending signal must reach the thread that does.
   const EndingSignalsHeld held;
-  for (std::size_t k = 0; k < threads; ++k) workers_.emplace_back([this] { Work(); });
+  try {
+    for (std::size_t k = 0; k < threads; ++k) workers_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // No more threads to be had (a limit on processes): the workers started do the work; with
+    // none, Take converts each table itself.
+  }
 }
 
 ConversionPool::~ConversionPool() {
@@ -27,6 +33,10 @@ ConversionPool::~ConversionPool() {
 }
 
 ConvertedInput ConversionPool::Take(std::size_t index) {
+  if (workers_.empty()) {
+    if (!scratch_) scratch_ = std::make_unique<ValueTable>();
+    return ConvertInput(tables_[index], mark_, *scratch_);
+  }
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return outcomes_[index].has_value(); });
   ConvertedInput outcome = std::move(*outcomes_[index]);

@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -39,6 +40,7 @@ class ConversionPool {
   std::size_t taken_ = 0;
   bool closing_ = false;
   std::vector<std::thread> workers_;
+  std::unique_ptr<ValueTable> scratch_;  // Take's own, when no worker could be started
 };
 
 }  // namespace orvane

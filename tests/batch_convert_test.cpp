@@ -529,31 +529,48 @@ rlim_t TasksOf(uid_t uid) {
   return tasks;
 }
 
-TEST_F(BatchConvertTest, ABatchIsConvertedWhenNoThreadIsLeftForItsSyncs) {
-  // Root is not held to RLIMIT_NPROC: the child becomes the user nobody, allowed its main
-  // thread and the one worker of --jobs 1, and no further thread.
+TEST_F(BatchConvertTest, ABatchIsConvertedWhenNoThreadCanBeStarted) {
+  // Root is not held to RLIMIT_NPROC: the child becomes the user nobody, allowed a number of
+  // threads beyond those it has.
   constexpr uid_t kNobody = 65534;
+  struct Case {
+    const char* name;
+    rlim_t moreThreads;
+  };
+  const std::vector<Case> cases = {
+      // The worker of --jobs 1 starts (or a sanitizer's own thread takes its place); no sync
+      // gets a thread of its own.
+      {"one thread more", 1},
+#ifndef __SANITIZE_THREAD__  // ThreadSanitizer needs a thread of its own
+      // No worker either: the tables are converted on the main thread.
+      {"no thread more", 0},
+#endif
+  };
   fs::create_directory(dir_ / "out");
   fs::permissions(dir_ / "out", fs::perms::all);
   const std::vector<std::string> tables = {Table("a.txt"), Table("b.txt"), Table("c.txt")};
   std::vector<std::string> args = {"--mark", "comma", "--jobs", "1", "--out-dir", PathOf("out")};
   args.insert(args.end(), tables.begin(), tables.end());
-  const Outcome outcome = ConvertInChild(
-      [] {
-        if (::geteuid() == 0 &&
-            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-          return false;
-        }
-        const rlim_t tasks = TasksOf(::geteuid());
-        const rlimit limit{tasks + 1, tasks + 1};
-        return tasks >= 1 && ::setrlimit(RLIMIT_NPROC, &limit) == 0;
-      },
-      args);
-  ASSERT_NE(outcome.status, kCannotProduce);
-  EXPECT_EQ(outcome.status, kAllConverted) << outcome.err;
-  EXPECT_EQ(FolderEntries(dir_ / "out"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
-  for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
-    EXPECT_EQ(ReadFile(dir_ / "out" / name), ExpectedResultBytes(TableLines({}), ',')) << name;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) fs::remove(dir_ / "out" / name);
+    const Outcome outcome = ConvertInChild(
+        [&c] {
+          if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
+                                   ::setuid(kNobody) != 0)) {
+            return false;
+          }
+          const rlim_t tasks = TasksOf(::geteuid());
+          const rlimit limit{tasks + c.moreThreads, tasks + c.moreThreads};
+          return tasks >= 1 && ::setrlimit(RLIMIT_NPROC, &limit) == 0;
+        },
+        args);
+    ASSERT_NE(outcome.status, kCannotProduce);
+    EXPECT_EQ(outcome.status, kAllConverted) << outcome.err;
+    EXPECT_EQ(FolderEntries(dir_ / "out"), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+      EXPECT_EQ(ReadFile(dir_ / "out" / name), ExpectedResultBytes(TableLines({}), ',')) << name;
+    }
   }
 }
 
