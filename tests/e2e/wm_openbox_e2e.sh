@@ -125,6 +125,12 @@ size_is "$console" "640 400" || e2e_fail "a maximize request made it $(e2e_geome
 # drops the maximized state and is 640 x 400 again.
 xprop -spy -id "$console" _NET_WM_STATE >"$E2E_WORK/states.txt" 2>&1 &
 spy=$!
+# Started late on a busy machine, the spy would miss a maximize that is applied and undone before
+# it watches. It prints the state it started from, then sends its request to watch: the short
+# sleep lets that request reach the server first.
+spy_ready() { [ -s "$E2E_WORK/states.txt" ]; }
+e2e_poll spy_ready || e2e_fail "xprop -spy printed nothing"
+sleep 0.2
 xprop -id "$console" -remove WM_NORMAL_HINTS
 wmctrl -i -r "$console" -b add,maximized_vert,maximized_horz
 maximize_undone() {
