@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+#include "app/checked_table.h"
+
 namespace orvane {
 namespace {
 
@@ -67,19 +69,8 @@ std::optional<std::int64_t> Hundredths(std::string_view text) {
   return negative ? -value : value;
 }
 
-// "123456" as "123,456": line numbers as the messages give them.
-std::string WithSeparators(std::int64_t number) {
-  const std::string digits = std::to_string(number);
-  std::string text;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) text += ',';
-    text += digits[i];
-  }
-  return text;
-}
-
 std::string Line(std::int32_t lineNumber) {
-  return "line " + WithSeparators(lineNumber);
+  return "line " + GroupedNumber(lineNumber);
 }
 
 // Hundredths of a degree as the shortest decimal: 8800 "88", 50 "0.5", 205 "2.05".
@@ -322,8 +313,8 @@ void NecOutputReader::EndSection() {
     for (std::int32_t theta = 0; theta <= section->LastTheta(); ++theta) {
       if (section->lineOf[static_cast<std::size_t>(azimuth * kThetas + theta)] == 0) {
         Refuse(NecRefusal::Kind::kIncomplete,
-               heading + ": the radiation pattern of lines " + WithSeparators(headingLine_) +
-                   " to " + WithSeparators(section->lastLine) + " lacks the direction " +
+               heading + ": the radiation pattern of lines " + GroupedNumber(headingLine_) +
+                   " to " + GroupedNumber(section->lastLine) + " lacks the direction " +
                    Direction(theta * kOneDegree, azimuth * kOneDegree));
         return;
       }
