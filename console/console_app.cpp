@@ -7,11 +7,11 @@
 #include <thread>
 
 #include "console/console_threads.h"
-#include "console/renderer.h"
-#include "console/sound.h"
-#include "console/text_screen.h"
-#include "console/window.h"
-#include "console/window_wake.h"
+#include "console/window/renderer.h"
+#include "console/sound/sound.h"
+#include "console/screen/text_screen.h"
+#include "console/window/window.h"
+#include "console/window/window_wake.h"
 #include "support/file_service.h"
 #include "support/process_exit.h"
 #include "support/write_signals.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <mutex>
 
-#include "console/keyboard.h"
-#include "console/text_screen.h"
+#include "console/input/keyboard.h"
+#include "console/screen/text_screen.h"
 #include "support/clock.h"
 #include "support/error_state.h"
 #include "support/file_service.h"

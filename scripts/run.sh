@@ -8,7 +8,7 @@ build_dir=$source_dir/build/run
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build_dir" -j"$(nproc)"
 status=0
-"$build_dir/app/orvane" "$@" || status=$?
+"$build_dir/orvane/orvane" "$@" || status=$?
 if [ "$status" = 111 ] || [ "$status" = 222 ]; then
   echo "No audio output could be used: see \"Running without a sound card\" in $source_dir/README.md" >&2
 fi

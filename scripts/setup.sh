@@ -4,6 +4,8 @@
 #
 #   scripts/setup.sh        what building and running the two programs needs
 #   scripts/setup.sh test   that, and what the test suite and the benchmarks add
+#   scripts/setup.sh convert  what building and testing orvane-convert alone needs
+#                           (cmake -DORVANE_WINDOW=OFF): no X, GL or OpenAL package
 set -euo pipefail
 
 run_packages=(
@@ -20,10 +22,16 @@ test_packages=(
   clang libclang-rt-14-dev time
 )
 
+convert_packages=(
+  build-essential cmake
+  libgtest-dev libgmock-dev libbenchmark-dev nec2c man-db time
+)
+
 case "${1:-run}" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 [run|test]" >&2; exit 2 ;;
+  convert) packages=("${convert_packages[@]}") ;;
+  *) echo "usage: $0 [run|test|convert]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "console/run_end.h"
-#include "console/sound.h"
+#include "console/sound/sound.h"
 #include "support/clock.h"
 
 int main(int argc, char** argv) {

@@ -18,9 +18,9 @@
 #include <string>
 
 #include "console/console_app.h"
-#include "console/keyboard.h"
+#include "console/input/keyboard.h"
 #include "console/run_end.h"
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 #include "support/clock.h"
 #include "support/error_state.h"
 #include "support/message_box.h"

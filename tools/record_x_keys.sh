@@ -2,7 +2,7 @@
 # Records what X delivers for every case of a key-case table and prints the table with its events
 # column replaced by the recording:
 #
-#   DISPLAY=:5 tools/record_x_keys.sh tests/x_key_cases.txt > new_cases.txt
+#   DISPLAY=:5 tools/record_x_keys.sh tests/console/input/x_key_cases.txt > new_cases.txt
 #
 # Needs an X server without a window manager (Xvfb), xev and xdotool. xev reports the events of
 # a probe window; a second window ($OTHER in a case) can take the focus away from it ($PROBE).

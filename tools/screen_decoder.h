@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "console/font.h"
-#include "console/palette.h"
-#include "console/renderer.h"
+#include "console/screen/font.h"
+#include "console/screen/palette.h"
+#include "console/window/renderer.h"
 #include "tools/xwd_image.h"
 
 namespace orvane::tools {

@@ -27,7 +27,7 @@ banner_text=(
 banner_colour=(e 7 7 7 7 7 7 7 7 7)
 
 # --- The banner, then a whole conversion. /usr/bin/time reports the peak memory.
-e2e_start /usr/bin/time -f 'peak resident memory: %M KiB' "$E2E_BUILD/app/orvane"
+e2e_start /usr/bin/time -f 'peak resident memory: %M KiB' "$E2E_BUILD/orvane/orvane"
 [ "$(e2e_title)" = "Orvane from FFtab Tot_dB to file text" ] || e2e_fail "title '$(e2e_title)'"
 e2e_wait_row 10 "^ Enter FFTab's file name"
 for row in $(seq 1 25); do
@@ -56,7 +56,7 @@ grep 'peak resident memory' "$E2E_WORK/program.err" || true
 echo "the conversion wrote the expected result and ended with status 0"
 
 # --- A table in 2-degree steps: the notice, EndProgram's prompt, then a key ends the run.
-e2e_start "$E2E_BUILD/app/orvane"
+e2e_start "$E2E_BUILD/orvane/orvane"
 e2e_wait_row 10 "^ Enter FFTab's file name"
 e2e_type "steps2.txt"
 e2e_key Return

@@ -13,7 +13,10 @@ fail() {
 }
 
 cmake --install "$ORVANE_BUILD" --prefix "$work/prefix" >/dev/null
-for installed in bin/orvane bin/orvane-convert share/applications/orvane.desktop; do
+installs=(bin/orvane-convert share/man/man1/orvane-convert.1)
+# A build without the window program installs the converter alone.
+[ "${ORVANE_WINDOW:-1}" = 0 ] || installs+=(bin/orvane share/applications/orvane.desktop)
+for installed in "${installs[@]}"; do
   [ -e "$work/prefix/$installed" ] || fail "$installed is not installed"
 done
 convert=$work/prefix/bin/orvane-convert

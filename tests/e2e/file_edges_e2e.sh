@@ -13,7 +13,7 @@ e2e_init
 e2e_start_xvfb
 cd "$E2E_WORK"
 "$E2E_BUILD/tools/make_table" --layout eznec --mark dot --expected dot expected.txt table.txt
-ORVANE=$E2E_BUILD/app/orvane
+ORVANE=$E2E_BUILD/orvane/orvane
 PEAK_LIMIT_KIB=$((300 * 1024))
 
 FOUND=

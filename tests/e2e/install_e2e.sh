@@ -2,7 +2,7 @@
 # What 'cmake --install' puts on a machine, staged under a temporary DESTDIR with the prefix
 # /usr as a package would: both programs, the desktop entry (valid, with an icon and a program
 # that are installed), the icon (well-formed SVG) and a manual page in section 1 for each page in
-# app/, each rendering without a warning and with a NAME line that whatis can read.
+# orvane/ and orvane-convert/, each rendering without a warning and with a NAME line that whatis can read.
 set -euo pipefail
 : "${ORVANE_BUILD:?the build folder}"
 source_dir=${ORVANE_SOURCE:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -17,14 +17,19 @@ fail() {
 DESTDIR=$work/stage cmake --install "$ORVANE_BUILD" --prefix /usr >"$work/install.log"
 root=$work/stage/usr
 
-for program in orvane orvane-convert; do
+# A build without the window program installs the converter and its page alone.
+window=${ORVANE_WINDOW:-1}
+if [ "$window" = 0 ]; then programs=(orvane-convert); else programs=(orvane orvane-convert); fi
+for program in "${programs[@]}"; do
   [ -f "$root/bin/$program" ] && [ -x "$root/bin/$program" ] ||
     fail "bin/$program is not installed as an executable"
 done
 "$root/bin/orvane-convert" --help >/dev/null || fail "the installed orvane-convert does not run"
 
 entry=$root/share/applications/orvane.desktop
-if [ -f "$entry" ]; then
+if [ "$window" = 0 ]; then
+  [ ! -e "$entry" ] || fail "the desktop entry is installed without the window program"
+elif [ -f "$entry" ]; then
   desktop-file-validate "$entry" >"$work/validate.log" 2>&1 ||
     fail "desktop-file-validate: $(cat "$work/validate.log")"
   icon=$(sed -n 's/^Icon=//p' "$entry")
@@ -37,13 +42,15 @@ else
 fi
 
 for svg in "$root"/share/icons/hicolor/scalable/apps/*.svg; do
-  [ -f "$svg" ] || { fail "no scalable icon is installed"; continue; }
+  [ -f "$svg" ] || { [ "$window" = 0 ] || fail "no scalable icon is installed"; continue; }
   xmllint --noout "$svg" 2>"$work/xmllint.log" || fail "${svg##*/}: $(cat "$work/xmllint.log")"
   grep -q '<svg[^>]*viewBox=' "$svg" || fail "${svg##*/} has no viewBox to scale by"
 done
 
-[ -f "$source_dir/app/orvane.1" ] || fail "app/orvane.1 is missing from the source"
-for page in "$source_dir"/app/*.1; do
+pages=("$source_dir"/orvane-convert/orvane-convert.1)
+[ "$window" = 0 ] || pages+=("$source_dir"/orvane/orvane.1)
+for page in "${pages[@]}"; do
+  [ -f "$page" ] || { fail "${page#"$source_dir"/} is missing from the source"; continue; }
   name=${page##*/}
   installed=$root/share/man/man1/$name
   if ! [ -f "$installed" ]; then

@@ -31,7 +31,7 @@ wait_row_is() {
   e2e_poll row_is "$1" "$2" || e2e_fail "row $1 never read '$2'; it reads '$(e2e_row "$1")'"
 }
 
-e2e_start "$E2E_BUILD/app/orvane"
+e2e_start "$E2E_BUILD/orvane/orvane"
 # A second window to take the keyboard focus; started after the program's, which the scenario
 # library finds as the only window on the screen, and away from it, so that reading the screen
 # sees only the program.

@@ -24,7 +24,7 @@ wait_row_is() {
 }
 
 # --- Typing and Backspace at the input prompt.
-e2e_start "$E2E_BUILD/app/orvane"
+e2e_start "$E2E_BUILD/orvane/orvane"
 wait_row_is 10 "$prompt"
 e2e_type "abcd"
 wait_row_is 10 "${prompt}abcd"
@@ -61,7 +61,7 @@ echo "a key pressed before EndProgram's prompt is ignored; the next key ends the
 # --- Pause right after Enter with an empty name: the driver stops in the notice's beep, so the
 # notice stays away however long the pause lasts. The key that resumes is not queued: the notice
 # then waits for a key of its own, and only that one leads back to the prompt.
-e2e_start "$E2E_BUILD/app/orvane"
+e2e_start "$E2E_BUILD/orvane/orvane"
 wait_row_is 10 "$prompt"
 e2e_key Return Pause
 sleep 2

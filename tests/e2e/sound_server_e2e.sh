@@ -33,7 +33,7 @@ prompt="^ Enter FFTab's file name"
 notice="^ Press any key to continue! *$"
 
 start_program() {
-  e2e_start "$E2E_BUILD/app/orvane"
+  e2e_start "$E2E_BUILD/orvane/orvane"
   e2e_wait_row 10 "$prompt"
 }
 

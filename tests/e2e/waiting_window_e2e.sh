@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_init
 e2e_start_xvfb
 cd "$E2E_WORK"
-e2e_start "$E2E_BUILD/app/orvane"
+e2e_start "$E2E_BUILD/orvane/orvane"
 e2e_wait_row 10 "^ Enter FFTab's file name"
 
 cursor_seen_on=

@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/conversion_driver.h"
+#include "orvane/conversion_driver.h"
 #include "support/conversions.h"
 #include "support/error_state.h"
 #include "support/error_trap.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <exception>
 
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 #include "support/clock.h"
 #include "support/error_state.h"
 #include "support/run_flags.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/keyboard.h"
+#include "console/input/keyboard.h"
 #include "support/message_box.h"
 #include "tests/harness/fake_clock.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_screen.h"
+#include "console/screen/text_screen.h"
 
 namespace orvane::testing {
 

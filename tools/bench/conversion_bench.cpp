@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/conversion_driver.h"
+#include "orvane/conversion_driver.h"
 #include "support/error_state.h"
 #include "support/file_service.h"
 #include "support/run_flags.h"

@@ -16,7 +16,7 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$source_dir/build/default}
 tables=${2:-100}
 runs=${3:-3}
-convert=$build/app/orvane-convert
+convert=$build/orvane-convert/orvane-convert
 awk_baseline=$source_dir/tools/bench/awk_baseline.sh
 source "$source_dir/tools/bench/timing.sh"
 work=$(mktemp -d)

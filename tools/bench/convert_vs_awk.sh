@@ -10,7 +10,7 @@ set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-$source_dir/build/default}
 runs=${2:-10}
-convert=$build/app/orvane-convert
+convert=$build/orvane-convert/orvane-convert
 awk_baseline=$source_dir/tools/bench/awk_baseline.sh
 source "$source_dir/tools/bench/timing.sh"
 work=$(mktemp -d)

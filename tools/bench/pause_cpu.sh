@@ -17,7 +17,7 @@ e2e_init
 cpu_silent_audio
 e2e_start_xvfb
 cd "$E2E_WORK"
-e2e_start "$E2E_BUILD/app/orvane"
+e2e_start "$E2E_BUILD/orvane/orvane"
 e2e_wait_row 10 "^ Enter FFTab's file name"
 cpu_measure "input prompt"
 

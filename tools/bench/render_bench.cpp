@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "console/renderer.h"
-#include "console/text_screen.h"
+#include "console/window/renderer.h"
+#include "console/screen/text_screen.h"
 
 namespace orvane {
 namespace {

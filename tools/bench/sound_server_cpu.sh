@@ -20,7 +20,7 @@ e2e_init
 e2e_start_xvfb
 pulse_init
 pulse_start
-e2e_start "$E2E_BUILD/app/orvane"
+e2e_start "$E2E_BUILD/orvane/orvane"
 e2e_wait_row 10 "^ Enter FFTab's file name"
 e2e_key Return
 e2e_wait_row 14 '^ Press any key to continue! *$'

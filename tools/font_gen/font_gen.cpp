@@ -1,7 +1,7 @@
 // Turns a PSF version 1 console font of 256 glyphs, 8 x 16, in code page 437 order into the
-// built-in font table (console/font_data.cpp): one byte per pixel, 0 or 255.
+// built-in font table (console/screen/font_data.cpp): one byte per pixel, 0 or 255.
 //
-//   gzip -dc /usr/share/consolefonts/default8x16.psf.gz | font_gen > console/font_data.cpp
+//   gzip -dc /usr/share/consolefonts/default8x16.psf.gz | font_gen > console/screen/font_data.cpp
 //
 // The input is read uncompressed from standard input so that the tool needs no zlib.
 #include <cstdint>

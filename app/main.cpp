@@ -1,4 +1,0 @@
-#include "app/conversion_driver.h"
-#include "console/console_app.h"
-
-int main(int argc, char** argv) { orvane::RunConsole(argc, argv, orvane::RunConversionDriver); }

@@ -1,0 +1,91 @@
+#include "console/input/x_keys.h"
+
+#include <X11/X.h>
+#include <X11/keysym.h>
+
+#include <utility>
+
+namespace orvane {
+
+std::optional<KeyCode> KeyCodeFromKeysym(unsigned long keysym, unsigned state) {
+  // Latin-1 characters are their own keysyms.
+  if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) {
+    return static_cast<KeyCode>(keysym);
+  }
+  // Keypad characters (Num Lock on, or the operator keys): the low 7 bits are their ASCII code.
+  if ((keysym >= XK_KP_Multiply && keysym <= XK_KP_9) || keysym == XK_KP_Equal ||
+      keysym == XK_KP_Space) {
+    return static_cast<KeyCode>(keysym & 0x7F);
+  }
+  if (keysym >= XK_F1 && keysym <= XK_F10) {
+    return ExtendedKey(0x3B + static_cast<int>(keysym - XK_F1));
+  }
+  switch (keysym) {
+    case XK_BackSpace: return 8;
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+    case XK_KP_Tab: return 9;
+    case XK_Return:
+    case XK_KP_Enter: return 13;
+    case XK_Escape: return 27;
+    case XK_F11: return ExtendedKey(0x85);
+    case XK_F12: return ExtendedKey(0x86);
+    case XK_Home:
+    case XK_KP_Home: return ExtendedKey(0x47);
+    case XK_Up:
+    case XK_KP_Up: return ExtendedKey(0x48);
+    case XK_Prior:
+    case XK_KP_Prior: return ExtendedKey(0x49);
+    case XK_Left:
+    case XK_KP_Left: return ExtendedKey(0x4B);
+    case XK_Right:
+    case XK_KP_Right: return ExtendedKey(0x4D);
+    case XK_End:
+    case XK_KP_End: return ExtendedKey(0x4F);
+    case XK_Down:
+    case XK_KP_Down: return ExtendedKey(0x50);
+    case XK_Next:
+    case XK_KP_Next: return ExtendedKey(0x51);
+    case XK_Insert:
+    case XK_KP_Insert: return ExtendedKey(0x52);
+    case XK_Delete:
+    case XK_KP_Delete: return ExtendedKey(0x53);
+    case XK_Shift_L: return kKeyLeftShift;
+    case XK_Shift_R: return kKeyRightShift;
+    case XK_Control_L: return kKeyLeftCtrl;
+    case XK_Control_R: return kKeyRightCtrl;
+    // Shift+Alt gives Meta.
+    case XK_Alt_L:
+    case XK_Meta_L: return kKeyLeftAlt;
+    case XK_Alt_R:
+    case XK_Meta_R: return kKeyRightAlt;
+    // Keymaps without a Break level report Ctrl+Pause as Pause with Control.
+    case XK_Pause: return (state & ControlMask) != 0 ? kKeyBreak : kKeyPause;
+    case XK_Break: return kKeyBreak;
+    default: return std::nullopt;
+  }
+}
+
+void XKeyboard::Deliver(const XKeyInput& key) {
+  MatchHeldModifiers({.shift = (key.state & ShiftMask) != 0,
+                      .ctrl = (key.state & ControlMask) != 0,
+                      .alt = (key.state & Mod1Mask) != 0});
+  KeyCode& pressed = pressed_[key.keycode & 0xFF];
+  if (key.press) {
+    const std::optional<KeyCode> code = KeyCodeFromKeysym(key.keysym, key.state);
+    pressed = code.value_or(0);
+    if (code) KeyDown(*code);
+    return;
+  }
+  KeyCode code = std::exchange(pressed, 0);
+  // Pressed before the window had the focus: the release's own keysym is the best guess.
+  if (code == 0) code = KeyCodeFromKeysym(key.keysym, key.state).value_or(0);
+  if (code != 0) KeyUp(code);
+}
+
+void XKeyboard::FocusLost() {
+  pressed_.fill(0);
+  ReleaseHeldKeys();
+}
+
+}  // namespace orvane

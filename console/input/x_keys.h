@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "console/input/keyboard.h"
+
+namespace orvane {
+
+// One key event of the console window as X delivers it.
+struct XKeyInput {
+  bool press = true;
+  // The X keycode: pairs a release with its press.
+  unsigned keycode = 0;
+  // What XLookupString gives for the event: Shift, Caps Lock and Num Lock are applied (Shift+a is
+  // A, Shift+Tab is ISO_Left_Tab), Ctrl and Alt are not (Ctrl+2 stays 2).
+  unsigned long keysym = 0;
+  // The event's modifier mask (ShiftMask, ControlMask, Mod1Mask for Alt): the state just before
+  // the event, so a modifier's own press does not carry its bit yet.
+  unsigned state = 0;
+};
+
+// The KeyCode a keysym stands for, or nothing for a key the console ignores. Characters are the
+// keysym's Latin-1 code, keypad characters included; Control in the state turns Pause into Break.
+std::optional<KeyCode> KeyCodeFromKeysym(unsigned long keysym, unsigned state);
+
+// Turns the console window's X key events into KeyDown and KeyUp. Window thread only.
+class XKeyboard {
+ public:
+  // The held modifiers are matched with the event's state first: a modifier released or pressed
+  // while another window had the focus counts as the X server says.
+  void Deliver(const XKeyInput& key);
+
+  // The window lost the keyboard focus.
+  void FocusLost();
+
+ private:
+  // The KeyCode each X keycode gave when pressed (0: none), so that its release ends that key
+  // even when the modifiers changed in between (xdotool releases Ctrl before the key).
+  std::array<KeyCode, 256> pressed_{};
+};
+
+}  // namespace orvane

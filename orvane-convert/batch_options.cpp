@@ -1,0 +1,228 @@
+#include "orvane-convert/batch_options.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <charconv>
+
+namespace orvane {
+namespace {
+
+constexpr unsigned kMostJobs = 1024;
+
+constexpr option kLongOptions[] = {
+    {"mark", required_argument, nullptr, 'm'},
+    {"out-dir", required_argument, nullptr, 'o'},
+    {"jobs", required_argument, nullptr, 'j'},
+    {"summary", no_argument, nullptr, 's'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+// The leading ':' makes getopt_long answer ':' for a missing value, '?' for anything else wrong.
+constexpr char kShortOptions[] = ":m:o:j:shV";
+
+BatchCommand Usage(std::string what) {
+  BatchCommand command;
+  command.action = BatchAction::kUsageError;
+  command.usageError = std::move(what);
+  return command;
+}
+
+// getopt_long answers '?' alike for an unknown, an ambiguous and a superfluous value of a long
+// option; the name typed tells them apart.
+std::string WrongLongOption(std::string_view arg) {
+  const std::string_view typed = arg.substr(2, arg.find('=') - 2);
+  std::vector<std::string_view> matching;
+  for (const option& o : kLongOptions) {
+    if (o.name != nullptr && std::string_view(o.name).starts_with(typed))
+      matching.push_back(o.name);
+  }
+  if (matching.size() > 1) return "option '--" + std::string(typed) + "' is ambiguous";
+  if (matching.size() == 1 && arg.find('=') != std::string_view::npos) {
+    return "option '--" + std::string(matching.front()) + "' takes no value";
+  }
+  return "unrecognized option '" + std::string(arg) + "'";
+}
+
+// "--mark" or "-m" for the option whose short form is letter.
+std::string OptionName(int letter, bool longForm) {
+  for (const option& o : kLongOptions) {
+    if (longForm && o.name != nullptr && o.val == letter) return "--" + std::string(o.name);
+  }
+  return std::string("-") + static_cast<char>(letter);
+}
+
+std::optional<char> MarkNamed(std::string_view name) {
+  if (name == "dot") return '.';
+  if (name == "comma") return ',';
+  return std::nullopt;
+}
+
+std::optional<unsigned> JobsNamed(std::string_view text) {
+  unsigned jobs = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), jobs);
+  if (error != std::errc() || end != text.data() + text.size() || jobs < 1 || jobs > kMostJobs) {
+    return std::nullopt;
+  }
+  return jobs;
+}
+
+}  // namespace
+
+BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
+  // getopt_long wants a writable argv: it moves the operands behind the options.
+  std::vector<std::string> storage{"orvane-convert"};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : storage) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
+
+  optind = 0;  // GNU: start afresh, in case of an earlier call
+  opterr = 0;  // the messages are written here, to the caller's stream
+  BatchCommand command;
+  std::optional<std::string> markName;
+  std::optional<std::string> jobsText;
+  for (int option;
+       (option = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr)) != -1;) {
+    const std::string_view arg = argv[optind - 1];
+    switch (option) {
+      case 'm':
+        markName = optarg;
+        break;
+      case 'o':
+        command.options.outDir = optarg;
+        break;
+      case 'j':
+        jobsText = optarg;
+        break;
+      case 's':
+        command.options.summary = true;
+        break;
+      case 'h':
+        command.action = BatchAction::kShowHelp;
+        return command;
+      case 'V':
+        command.action = BatchAction::kShowVersion;
+        return command;
+      case ':':
+        return Usage("option '" + OptionName(optopt, arg.starts_with("--")) + "' needs a value");
+      default:
+        // optopt is 0 for an unknown or ambiguous long option, the option itself for a long
+        // option given a value it does not take, and the character for an unknown short one.
+        if (optopt != 0 && std::string_view(kShortOptions).find(static_cast<char>(optopt)) ==
+                               std::string_view::npos) {
+          return Usage(std::string("invalid option '-") + static_cast<char>(optopt) + "'");
+        }
+        return Usage(WrongLongOption(arg));
+    }
+  }
+
+  BatchOptions& options = command.options;
+  if (!markName) return Usage("--mark dot or --mark comma is required");
+  const std::optional<char> mark = MarkNamed(*markName);
+  if (!mark) return Usage("the mark is dot or comma, not '" + *markName + "'");
+  options.mark = *mark;
+  if (jobsText) {
+    const std::optional<unsigned> jobs = JobsNamed(*jobsText);
+    if (!jobs) {
+      return Usage("--jobs takes a whole number from 1 to " + std::to_string(kMostJobs) +
+                   ", not '" + *jobsText + "'");
+    }
+    options.jobs = *jobs;
+  }
+  if (options.outDir && options.outDir->empty()) return Usage("--out-dir needs a folder");
+
+  options.tables.assign(argv.begin() + optind, argv.end() - 1);
+  if (options.tables.empty()) return Usage("no table given");
+  if (!options.outDir) {
+    if (options.tables.size() != 2) {
+      return Usage("give a TABLE and its RESULT, or --out-dir DIR and the tables");
+    }
+    options.result = options.tables.back();
+    options.tables.pop_back();
+  }
+  if (std::count(options.tables.begin(), options.tables.end(), kStandardStream) > 1) {
+    return Usage("standard input ('-') can be read only once");
+  }
+  return command;
+}
+
+const std::string_view kBatchHelp =
+    R"(Usage: orvane-convert --mark dot|comma [OPTION]... TABLE RESULT
+       orvane-convert --mark dot|comma --out-dir DIR [OPTION]... TABLE...
+
+Converts far-field tables (the "FF Table" text export of EZNEC or 4nec2 for the full sphere in
+1-degree steps) into one-column text files of the 65,341 Tot_dB values, for each azimuth 0 to
+360 degrees the 181 values from theta 0 to 180, every line ending in CR LF: the file the Orvane
+window program writes for the same table and decimal mark.
+
+A TABLE may also be the text output of a NEC-2 engine such as nec2c, whatever its name. Each of
+its radiation patterns gives one result in the same layout: it must be in 1-degree steps over
+theta 0 to 180 (0 to 90 over a ground, the rest then written as -999.99) and phi 0 to 360 (or
+359, phi 0 then standing for 360); each value is the TOTAL gain as the engine printed it,
+right-aligned in 10 characters as in an EZNEC table. An output with several patterns (a sweep of
+frequencies, several RP cards) needs --out-dir, which names each result after the table and the
+pattern's frequency in MHz: model-7.05MHz.txt, model-14MHz.txt, and model-14MHz-2.txt for a
+second pattern at the same frequency. For example:
+
+  nec2c -i model.nec -o model.out
+  orvane-convert --mark dot --summary model.out model.txt
+
+Options:
+  -m, --mark=dot|comma  the decimal mark of the written values (required)
+  -o, --out-dir=DIR     write the result of each TABLE into the folder DIR, named after the
+                        table: its name without folders, with its last extension replaced by
+                        .txt (or .txt added), e.g. models/dipole.ff -> DIR/dipole.txt;
+                        standard input gives DIR/stdin.txt
+  -j, --jobs=N          convert N tables at once (default: one per online processor)
+  -s, --summary         for each result written, print a line RESULT, PEAK, AZIMUTH and
+                        ELEVATION separated by tabs: its largest value as written, and the
+                        direction of its first line holding it (elevation = 90 - theta); on
+                        standard error when RESULT is -
+  -h, --help            show this help and exit
+  -V, --version         show the version and exit
+
+Tables: TABLE "-" is standard input (it may be given once). A table that is not a regular file
+(a pipe, a FIFO, a device, process substitution) is read once, as a stream, waiting for its data.
+Every data line must begin with its own azimuth (0 to 360, right-aligned in characters 1 to 3)
+and no block title may name an elevation pattern or another elevation: a table with a line
+missing or added, or exported in elevation slices, is refused with the number of the line at
+fault. Lines after the last data line are ignored.
+
+Results: RESULT is used as given; nothing is appended to it. RESULT "-" is standard output.
+  - A new or regular file is written to a hidden temporary file in its folder and renamed over
+    RESULT only once complete and synced, so an existing file is replaced atomically and kept
+    unchanged when the conversion fails. It keeps its permission bits, and its owner and group
+    where the program may set them.
+  - A symlink is followed: the file it finally leads to is replaced (or created) so, and the
+    link stays.
+  - A device or a FIFO is written directly, in place (a FIFO waits for its reader). A socket
+    cannot be opened as a file: it is reported and left as it is.
+  - A result that would replace one of the tables given, or a result written earlier in the
+    same run, is refused.
+  The results of a batch are synced in groups while the next tables are converted, and each
+  group is renamed into place once its sync has ended. --out-dir is
+  checked, and so is a RESULT's folder, before any table is read. SIGINT, SIGTERM, SIGHUP and
+  SIGPIPE remove the temporary files and end the program by the same signal (status 128 + its
+  number in a shell); results already in place stay whole.
+
+Every failure is reported on standard error, each line beginning with "orvane-convert: " and the
+table's name; the other tables are still converted, and the messages come in the order of the
+tables. Nothing else is printed on success.
+
+Exit status:
+  0  every table converted
+  1  tables failed for different reasons (each one is reported), or this help or the version
+     could not be written
+  2  wrong usage, or several patterns of a NEC-2 output and a single RESULT; nothing converted
+  3  a table not found or not readable
+  4  a table or a NEC-2 pattern not in 1-degree steps
+  5  a table not in the right format (number of lines and/or content of lines); a NEC-2 pattern
+     with a direction missing, given twice or outside the sphere, or an output without pattern
+  6  a result not written (folder missing or not writable, disk full, would replace a
+     table...)
+)";
+
+}  // namespace orvane

@@ -1,0 +1,68 @@
+#include "orvane-convert/conversion_pool.h"
+
+#include <memory>
+#include <system_error>
+
+#include "orvane-convert/temporary_files.h"
+
+namespace orvane {
+
+ConversionPool::ConversionPool(const std::vector<std::string>& tables, char mark, unsigned jobs)
+    : tables_(tables),
+      mark_(mark),
+      ahead_(2 * static_cast<std::size_t>(jobs)),
+      outcomes_(tables.size()) {
+  const std::size_t threads = std::min<std::size_t>(jobs, tables.size());
+  // The workers make no temporary files: an ending signal must reach the thread that does.
+  const EndingSignalsHeld held;
+  try {
+    for (std::size_t k = 0; k < threads; ++k) workers_.emplace_back([this] { Work(); });
+  } catch (const std::system_error&) {
+    // No more threads to be had (a limit on processes): the workers started do the work; with
+    // none, Take converts each table itself.
+  }
+}
+
+ConversionPool::~ConversionPool() {
+  {
+    std::lock_guard lock(mutex_);
+    closing_ = true;
+  }
+  changed_.notify_all();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+ConvertedInput ConversionPool::Take(std::size_t index) {
+  if (workers_.empty()) {
+    if (!scratch_) scratch_ = std::make_unique<ValueTable>();
+    return ConvertInput(tables_[index], mark_, *scratch_);
+  }
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return outcomes_[index].has_value(); });
+  ConvertedInput outcome = std::move(*outcomes_[index]);
+  outcomes_[index].reset();
+  taken_ = index + 1;
+  lock.unlock();
+  changed_.notify_all();
+  return outcome;
+}
+
+void ConversionPool::Work() {
+  // 720 KB per worker, kept from one table to the next.
+  const auto scratch = std::make_unique<ValueTable>();
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] {
+      return closing_ || nextToStart_ == tables_.size() || nextToStart_ < taken_ + ahead_;
+    });
+    if (closing_ || nextToStart_ == tables_.size()) return;
+    const std::size_t index = nextToStart_++;
+    lock.unlock();
+    ConvertedInput outcome = ConvertInput(tables_[index], mark_, *scratch);
+    lock.lock();
+    outcomes_[index] = std::move(outcome);
+    changed_.notify_all();
+  }
+}
+
+}  // namespace orvane

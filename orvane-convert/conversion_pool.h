@@ -1,0 +1,46 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "orvane-convert/table_conversion.h"
+
+namespace orvane {
+
+// Converts tables on worker threads and hands the outcomes back in the order of the tables. The
+// workers run at most a few tables ahead of the one taken last, so memory stays bounded however
+// many tables there are. Single consumer: one thread calls Take.
+class ConversionPool {
+ public:
+  ConversionPool(const std::vector<std::string>& tables, char mark, unsigned jobs);
+  // Waits for the tables being converted; the rest are not started.
+  ~ConversionPool();
+  ConversionPool(const ConversionPool&) = delete;
+  ConversionPool& operator=(const ConversionPool&) = delete;
+
+  // The outcome of tables[index], waiting for it. Call with 0, 1, 2... in turn.
+  ConvertedInput Take(std::size_t index);
+
+ private:
+  void Work();
+
+  const std::vector<std::string>& tables_;
+  const char mark_;
+  const std::size_t ahead_;  // outcomes that may wait beyond the one taken last
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::optional<ConvertedInput>> outcomes_;
+  std::size_t nextToStart_ = 0;
+  std::size_t taken_ = 0;
+  bool closing_ = false;
+  std::vector<std::thread> workers_;
+  std::unique_ptr<ValueTable> scratch_;  // Take's own, when no worker could be started
+};
+
+}  // namespace orvane

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "orvane-convert/batch_status.h"
+#include "conversion/value_table.h"
+
+// What orvane-convert makes of one TABLE operand: the results it gives, or why it gives none.
+namespace orvane {
+
+struct ConvertedResult {
+  std::string fileName;  // its name in --out-dir mode, without folders
+  std::string bytes;     // the whole file
+};
+
+struct ConvertedInput {
+  std::vector<ConvertedResult> results;  // empty when refused
+  std::optional<BatchFailure> failure;
+};
+
+// The table's name without folders and without its last extension ("models/dipole.ff" gives
+// "dipole"); standard input gives "stdin". Both "/" and "\" separate folders.
+std::string ResultStem(const std::string& table);
+
+// Opens, reads, checks and converts one table with the wanted mark. scratch is working memory
+// the caller keeps from one table to the next. Safe to call from several threads at once, each
+// with its own scratch.
+ConvertedInput ConvertInput(const std::string& table, char mark, ValueTable& scratch);
+
+}  // namespace orvane

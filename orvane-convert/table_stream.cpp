@@ -1,0 +1,135 @@
+#include "orvane-convert/table_stream.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+#include "orvane-convert/batch_options.h"
+
+namespace orvane {
+namespace {
+
+constexpr char kCarriageReturn = 13;
+constexpr char kLineFeed = 10;
+constexpr char kEndMarker = 26;
+constexpr std::size_t kChunkBytes = 64 * 1024;
+
+constexpr std::array<bool, 256> kStops = [] {
+  std::array<bool, 256> stops{};
+  for (char stop : {kCarriageReturn, kLineFeed, kEndMarker}) {
+    stops[static_cast<unsigned char>(stop)] = true;
+  }
+  return stops;
+}();
+
+}  // namespace
+
+TableInput::TableInput(const std::string& name) {
+  if (name == kStandardStream) {
+    fd_ = STDIN_FILENO;
+  } else {
+    do {
+      fd_ = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
+      error_ = errno;
+      return;
+    }
+    owned_ = true;
+  }
+  struct stat status {};
+  if (::fstat(fd_, &status) != 0) {
+    error_ = errno;
+  } else if (S_ISDIR(status.st_mode)) {
+    error_ = EISDIR;
+  }
+}
+
+TableInput::~TableInput() {
+  if (owned_) ::close(fd_);
+}
+
+TableStream::TableStream(int fd, std::size_t longestLine)
+    : fd_(fd), longestLine_(longestLine), buffer_(std::make_unique<char[]>(kChunkBytes)) {}
+
+TableStream::Fill TableStream::MakeByteAvailable() {
+  if (next_ < end_) return Fill::kByte;
+  for (;;) {
+    const ssize_t count = ::read(fd_, buffer_.get(), kChunkBytes);
+    if (count > 0) {
+      next_ = 0;
+      end_ = static_cast<std::size_t>(count);
+      return Fill::kByte;
+    }
+    if (count == 0) return Fill::kEnd;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd waitFor{fd_, POLLIN, 0};
+      ::poll(&waitFor, 1, -1);
+      continue;
+    }
+    error_ = errno;
+    return Fill::kFailed;
+  }
+}
+
+TableLineSource::Next TableStream::Fail(Fault fault, int error) {
+  fault_ = fault;
+  error_ = error;
+  return Next::kFailed;
+}
+
+TableLineSource::Next TableStream::NextLine(Text& line) {
+  line.clear();
+  if (fault_ != Fault::kNone) return Next::kFailed;
+  if (ended_) return Next::kEnd;
+  Fill fill = MakeByteAvailable();
+  if (fill == Fill::kByte && partner_ != 0 && buffer_[next_] == partner_) {
+    ++next_;
+    fill = MakeByteAvailable();
+  }
+  partner_ = 0;
+  if (fill == Fill::kFailed) return Fail(Fault::kSystem, error_);
+  if (fill == Fill::kEnd || buffer_[next_] == kEndMarker) {
+    ended_ = true;
+    return Next::kEnd;
+  }
+
+  for (;;) {
+    const char* begin = buffer_.get() + next_;
+    const char* last = buffer_.get() + end_;
+    const char* stop = std::find_if(
+        begin, last, [](char byte) { return kStops[static_cast<unsigned char>(byte)]; });
+    if (line.size() + static_cast<std::size_t>(stop - begin) > longestLine_) {
+      return Fail(Fault::kLineTooLong, 0);
+    }
+    line.append(begin, stop);
+    next_ += static_cast<std::size_t>(stop - begin);
+    if (stop == last) {
+      fill = MakeByteAvailable();
+      // A failure inside a line loses the line.
+      if (fill == Fill::kFailed) return Fail(Fault::kSystem, error_);
+      if (fill == Fill::kEnd) {
+        ended_ = true;
+        break;
+      }
+      continue;
+    }
+    if (*stop == kEndMarker) {
+      ended_ = true;
+    } else {
+      partner_ = *stop == kCarriageReturn ? kLineFeed : kCarriageReturn;
+      ++next_;
+    }
+    break;
+  }
+  ++linesRead_;
+  return Next::kLine;
+}
+
+}  // namespace orvane
