@@ -90,6 +90,8 @@ std::optional<std::string> UpFrontRefusal(const BatchOptions& options) {
       return *options.result + ": is a folder; give the result file's name, or use --out-dir";
     case ResultTarget::Kind::kUnresolved:
       return *options.result + ": cannot write the result there: " + SystemReason(target.error);
+    case ResultTarget::Kind::kRefused:
+      return *options.result + ": the result is not written: " + target.refusal;
     case ResultTarget::Kind::kNewFile:
     case ResultTarget::Kind::kRegularFile:
       if (const int error = FolderRefusal(FolderOf(target.path))) {
@@ -214,6 +216,9 @@ class ResultWriter {
       case ResultTarget::Kind::kUnresolved:
         return BatchFailure{kResultNotWritten, "the result file " + name + " cannot be written: " +
                                                    SystemReason(target.error)};
+      case ResultTarget::Kind::kRefused:
+        return BatchFailure{kResultNotWritten,
+                            "the result file " + name + " is not written: " + target.refusal};
       case ResultTarget::Kind::kRegularFile:
         if (tableIds_.contains({target.existing.st_dev, target.existing.st_ino})) {
           return BatchFailure{kResultNotWritten, "the result file " + name + refused};

@@ -202,6 +202,9 @@ Results: RESULT is used as given; nothing is appended to it. RESULT "-" is stand
     cannot be opened as a file: it is reported and left as it is.
   - A result that would replace one of the tables given, or a result written earlier in the
     same run, is refused.
+  - In a folder writable by all with the sticky bit (/tmp), a link is followed, and a file
+    replaced, only when it belongs to the user or to the folder's owner, as the system's
+    protected_symlinks and protected_regular rule has it: otherwise nothing is written.
   The results of a batch are synced in groups while the next tables are converted, and each
   group is renamed into place once its sync has ended. --out-dir is
   checked, and so is a RESULT's folder, before any table is read. SIGINT, SIGTERM, SIGHUP and
@@ -222,7 +225,7 @@ Exit status:
   5  a table not in the right format (number of lines and/or content of lines); a NEC-2 pattern
      with a direction missing, given twice or outside the sphere, or an output without pattern
   6  a result not written (folder missing or not writable, disk full, would replace a
-     table...)
+     table, another user's link or file in a shared folder...)
 )";
 
 }  // namespace orvane

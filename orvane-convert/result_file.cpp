@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "orvane-convert/temporary_files.h"
+#include "support/shared_folder_rule.h"
 
 namespace orvane {
 namespace {
@@ -89,6 +90,11 @@ std::vector<std::optional<WriteFailure>> SyncGroup(const std::vector<int>& fds) 
 ResultTarget ResolveResult(const std::string& name) {
   ResultTarget target;
   target.path = name;
+  if (const auto blame = SharedFolderRefusal(name, ::geteuid())) {
+    target.kind = ResultTarget::Kind::kRefused;
+    target.refusal = blame->path + " " + SharedFolderReason(*blame);
+    return target;
+  }
   struct stat followed {};
   if (::stat(name.c_str(), &followed) == 0) {
     target.existing = followed;

@@ -24,13 +24,17 @@ struct ResultTarget {
     kInPlace,      // a device, a FIFO or a socket: opened and written, never replaced
     kFolder,
     kUnresolved,  // `error` says why (a loop of symlinks, a folder missing on the way...)
+    kRefused,     // a link or a file on the way is another user's in a shared folder: `refusal`
   };
   Kind kind = Kind::kUnresolved;
   std::string path;  // the file written: the name given, or the final target of its symlinks
   struct stat existing {};
   int error = 0;
+  std::string refusal;  // kRefused: the link or file to blame, and why
 };
 
+// Applies the shared-folder rule (support/shared_folder_rule.h) for the effective user before
+// anything else: no link there of another user is followed, no file of another user replaced.
 ResultTarget ResolveResult(const std::string& name);
 
 // Where writing a result failed: the step and the system's errno.

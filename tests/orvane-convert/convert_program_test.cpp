@@ -490,6 +490,106 @@ TEST_F(ConvertProgramTest, EachKindOfTableSourceIsReadOrRefusedWithItsReason) {
   }
 }
 
+// In a folder writable by all with the sticky bit, the program follows only the links the system
+// itself would follow there, and replaces only the files it would let this user open for writing,
+// whatever the machine's fs.protected_* settings.
+TEST_F(ConvertProgramTest, ALinkOrFileOfAnotherUserInASharedFolderIsNotWrittenThrough) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user (lchown)";
+  const fs::path shared = dir_ / "shared";
+  const fs::path open = dir_ / "open";
+  const fs::path home = dir_ / "home";
+  const fs::path target = home / "target.txt";
+  const std::string old = "old\r\n";
+  const auto foreign = [](const fs::path& path) {
+    ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0) << path;
+  };
+  const std::string linkRule =
+      " is a symlink owned by another user (uid 65534) in a folder writable by all with the "
+      "sticky bit; the system follows such a link only for its owner or the folder's owner\n";
+  const std::string fileRule =
+      " is a file owned by another user (uid 65534) in a folder writable by all with the sticky "
+      "bit; the system lets only its owner or the folder's owner replace it\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;  // after --mark comma
+    std::function<void()> prepare;
+    int status;
+    std::string message;
+    fs::path end;  // the file at the end of the chain
+  };
+  const std::string result = (shared / "result.txt").string();
+  const std::vector<Case> cases = {
+      {"another user's link",
+       {table_, result},
+       [&] {
+         fs::create_symlink(target, result);
+         foreign(result);
+       },
+       6,
+       "orvane-convert: " + result + ": the result is not written: " + result + linkRule,
+       target},
+      {"the user's own link", {table_, result}, [&] { fs::create_symlink(target, result); }, 0, "",
+       target},
+      {"another user's link in a folder writable by all without the sticky bit",
+       {table_, (open / "result.txt").string()},
+       [&] {
+         fs::create_symlink(target, open / "result.txt");
+         foreign(open / "result.txt");
+       },
+       0, "", target},
+      {"another user's file",
+       {table_, result},
+       [&] {
+         WriteFile(result, old);
+         foreign(result);
+       },
+       6, "orvane-convert: " + result + ": the result is not written: " + result + fileRule,
+       result},
+      {"the user's link to another user's link",
+       {table_, result},
+       [&] {
+         fs::create_symlink(shared / "theirs.txt", result);
+         fs::create_symlink(target, shared / "theirs.txt");
+         foreign(shared / "theirs.txt");
+       },
+       6,
+       "orvane-convert: " + result + ": the result is not written: " +
+           (shared / "theirs.txt").string() + linkRule,
+       target},
+      {"another user's link named after a table, in --out-dir",
+       {"--out-dir", shared.string(), table_},
+       [&] {
+         fs::create_symlink(target, shared / "table.txt");
+         foreign(shared / "table.txt");
+       },
+       6,
+       "orvane-convert: " + table_ + ": the result file " + (shared / "table.txt").string() +
+           " is not written: " + (shared / "table.txt").string() + linkRule,
+       target},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const fs::path& folder : {shared, open, home}) {
+      fs::remove_all(folder);
+      fs::create_directory(folder);
+    }
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    WriteFile(target, old);
+    const std::vector<std::string> homeBefore = FolderEntries(home);
+    const std::vector<std::string> sharedBefore = (c.prepare(), FolderEntries(shared));
+    std::vector<std::string> args = {"--mark", "comma"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Ended ended = RunProgram(Launch::Of(args));
+    EXPECT_FALSE(ended.signaled);
+    EXPECT_EQ(ended.code, c.status);
+    EXPECT_EQ(ended.err, c.message);
+    EXPECT_TRUE(ReadFile(c.end) == (c.status == 0 ? expected_ : old)) << "at " << c.end;
+    EXPECT_EQ(FolderEntries(shared), sharedBefore);
+    EXPECT_EQ(FolderEntries(home), homeBefore);
+  }
+}
+
 // A batch stopped at a random moment: the program ends by the signal (or finished first), no
 // temporary file is left, and every result is either the old file or the whole new one.
 TEST_F(ConvertProgramTest, ABatchStoppedBySignalsLeavesNoTemporaryFileAndOnlyWholeResults) {
