@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -15,9 +18,12 @@ constexpr std::int64_t kOneDegree = 100;  // angles are kept in hundredths of a 
 constexpr std::int32_t kThetas = 181;
 constexpr std::int32_t kAzimuths = 361;
 constexpr std::size_t kFieldWidth = 10;
+constexpr std::size_t kDirectionColumns = 12;
 // The column header may follow its section heading after a few lines (a range and a phase line
 // when the pattern request gives a range).
 constexpr std::int32_t kMostLinesBeforeColumnHeader = 8;
+// More steps than any sweep asks for: a damaged FR card echo must not cost the memory of a huge one.
+constexpr std::int64_t kMostSweepSteps = 100000;
 
 bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\r';
@@ -46,25 +52,30 @@ bool AllDigits(std::string_view text) {
   return !text.empty() && std::ranges::all_of(text, IsDigit);
 }
 
-// "-12.34": an optional minus, digits, a dot and digits, as the engine prints every angle and
-// gain of a direction line.
-bool IsFixedPoint(std::string_view text) {
+// "-12.34" with `decimals` digits after the dot: the engine's fixed-point columns.
+bool IsFixedPoint(std::string_view text, std::size_t decimals) {
   if (text.starts_with('-')) text.remove_prefix(1);
   const std::size_t dot = text.find('.');
   return dot != std::string_view::npos && AllDigits(text.substr(0, dot)) &&
-         AllDigits(text.substr(dot + 1));
+         text.size() - dot - 1 == decimals && AllDigits(text.substr(dot + 1));
 }
 
-// An angle printed with exactly two decimals, in hundredths of a degree.
-std::optional<std::int64_t> Hundredths(std::string_view text) {
-  if (!IsFixedPoint(text) || text.size() > kFieldWidth) return std::nullopt;
+// "-1.2345E+02" with `decimals` digits after the dot: the engine's field magnitudes.
+bool IsExponential(std::string_view text, std::size_t decimals) {
+  const std::size_t e = text.find('E');
+  if (e == std::string_view::npos) return false;
+  std::string_view exponent = text.substr(e + 1);
+  if (!exponent.starts_with('+') && !exponent.starts_with('-')) return false;
+  exponent.remove_prefix(1);
+  return IsFixedPoint(text.substr(0, e), decimals) && AllDigits(exponent);
+}
+
+// An angle printed with two decimals, in hundredths of a degree.
+std::int64_t Hundredths(std::string_view text) {
   const bool negative = text.starts_with('-');
-  if (negative) text.remove_prefix(1);
-  const std::size_t dot = text.find('.');
-  if (text.size() - dot - 1 != 2) return std::nullopt;
   std::int64_t value = 0;
   for (const char c : text) {
-    if (c != '.') value = value * 10 + (c - '0');
+    if (IsDigit(c)) value = value * 10 + (c - '0');
   }
   return negative ? -value : value;
 }
@@ -91,17 +102,102 @@ std::string Direction(std::int64_t theta, std::int64_t phi) {
   return "theta " + Degrees(theta) + ", phi " + Degrees(phi);
 }
 
+std::string Range(std::int64_t first, std::int64_t last) {
+  return first == last ? Degrees(first) : Degrees(first) + " to " + Degrees(last);
+}
+
+// A number exactly: mantissa * 10^exponent.
+struct Decimal {
+  std::int64_t mantissa = 0;
+  int exponent = 0;
+};
+
+// "1.4100E+01" or "1.44000E+02" as printed by the engine; none for anything else.
+std::optional<Decimal> ExponentialNumber(std::string_view number) {
+  const std::size_t e = number.find_first_of("Ee");
+  if (e == std::string_view::npos) return std::nullopt;
+  const std::string_view mantissa = number.substr(0, e);
+  std::string_view exponentText = number.substr(e + 1);
+  const bool negativeExponent = exponentText.starts_with('-');
+  if (exponentText.starts_with('-') || exponentText.starts_with('+')) exponentText.remove_prefix(1);
+  if (!AllDigits(exponentText) || exponentText.size() > 3) return std::nullopt;
+  const std::size_t dot = mantissa.find('.');
+  const std::string_view whole = mantissa.substr(0, dot);
+  const std::string_view decimals =
+      dot == std::string_view::npos ? std::string_view() : mantissa.substr(dot + 1);
+  if (!AllDigits(whole) || (dot != std::string_view::npos && !AllDigits(decimals)) ||
+      whole.size() + decimals.size() > 15) {
+    return std::nullopt;
+  }
+  Decimal value;
+  for (const char c : std::string(whole) + std::string(decimals)) {
+    value.mantissa = value.mantissa * 10 + (c - '0');
+  }
+  value.exponent = (negativeExponent ? -1 : 1) * std::atoi(std::string(exponentText).c_str()) -
+                   static_cast<int>(decimals.size());
+  return value;
+}
+
+// The shortest decimal of a number that is not negative: "14.1", "0.005", "1000".
+std::string ShortestDecimal(Decimal value) {
+  std::string digits = std::to_string(value.mantissa);
+  long point = static_cast<long>(digits.size()) + value.exponent;  // digits before the point
+  if (point < 1) {
+    digits.insert(0, static_cast<std::size_t>(1 - point), '0');
+    point = 1;
+  }
+  if (static_cast<std::size_t>(point) > digits.size()) digits.resize(point, '0');
+  std::string integer = digits.substr(0, static_cast<std::size_t>(point));
+  std::string fraction = digits.substr(static_cast<std::size_t>(point));
+  integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size() - 1));
+  fraction.erase(fraction.find_last_not_of('0') + 1);
+  return fraction.empty() ? integer : integer + "." + fraction;
+}
+
+double ToDouble(Decimal value) {
+  return static_cast<double>(value.mantissa) * std::pow(10.0, value.exponent);
+}
+
+// A frequency as the engine's heading prints it, "1.4400E+02".
+std::string AsHeading(double mhz) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.4E", mhz);
+  return text;
+}
+
+// first + count * step exactly, when the digits fit.
+std::optional<Decimal> Sum(Decimal first, std::int64_t count, Decimal step) {
+  const int exponent = std::min(first.exponent, step.exponent);
+  const auto scaled = [&](Decimal value) -> std::optional<std::int64_t> {
+    std::int64_t mantissa = value.mantissa;
+    for (int k = value.exponent; k > exponent; --k) {
+      if (mantissa > INT64_MAX / 10) return std::nullopt;
+      mantissa *= 10;
+    }
+    return mantissa;
+  };
+  const auto a = scaled(first);
+  const auto b = scaled(step);
+  if (!a || !b || (count != 0 && *b > (INT64_MAX - *a) / count)) return std::nullopt;
+  return Decimal{*a + count * *b, exponent};
+}
+
 // The distinct values of an angle in a section: a flag per hundredth of 0 to 360 degrees, where
 // every angle of a full sphere lies, and a set for the others.
 class DistinctAngles {
  public:
   void Insert(std::int64_t angle) {
+    first_ = std::min(first_, angle);
+    last_ = std::max(last_, angle);
     if (angle >= 0 && angle < static_cast<std::int64_t>(usual_.size())) {
       usual_[static_cast<std::size_t>(angle)] = true;
     } else {
       others_.insert(angle);
     }
   }
+
+  std::int64_t first() const { return first_; }
+  std::int64_t last() const { return last_; }
 
   // The smallest gap between distinct values; none with fewer than two.
   std::optional<std::int64_t> SmallestStep() const {
@@ -123,9 +219,69 @@ class DistinctAngles {
  private:
   std::vector<bool> usual_ = std::vector<bool>(360 * kOneDegree + 1, false);
   std::set<std::int64_t> others_;
+  std::int64_t first_ = INT64_MAX;
+  std::int64_t last_ = INT64_MIN;
 };
 
 }  // namespace
+
+// The frequencies of the FR card in force, with all the digits its echo gives, so that the steps
+// of a fine sweep, which the headings print alike, are told apart. Each heading is matched to
+// the step after the last one matched (the engine runs a sweep in order), else to the same step
+// again (further patterns at the last frequency), else to the first step it prints as.
+class NecOutputReader::Frequencies {
+ public:
+  // "DATA CARD No:   2 FR   0     3     0     0  1.44000E+02  1.00000E-03 ..."
+  void CardEcho(std::string_view line) {
+    std::array<std::string_view, 11> fields;
+    if (Fields(line, fields) != fields.size() || fields[0] != "DATA" || fields[4] != "FR") return;
+    steps_.clear();
+    matched_.reset();
+    const auto first = ExponentialNumber(fields[9]);
+    const auto step = ExponentialNumber(fields[10]);
+    if (!AllDigits(fields[5]) || !AllDigits(fields[6]) || fields[6].size() > 6 || !first ||
+        !step) {
+      return;
+    }
+    const bool multiplied = fields[5] != "0";
+    const std::int64_t count = std::clamp<std::int64_t>(std::atoll(std::string(fields[6]).c_str()),
+                                                        1, kMostSweepSteps);
+    double mhz = ToDouble(*first);
+    for (std::int64_t k = 0; k < count; ++k) {
+      std::optional<Decimal> exact = multiplied ? std::nullopt : Sum(*first, k, *step);
+      if (!exact) {
+        // Multiplied steps are named with the card's six digits.
+        char text[32];
+        std::snprintf(text, sizeof text, "%.5E", mhz);
+        exact = ExponentialNumber(text);
+      }
+      if (exact) steps_.push_back({ShortestDecimal(*exact), AsHeading(ToDouble(*exact))});
+      mhz = multiplied ? mhz * ToDouble(*step) : mhz + ToDouble(*step);
+    }
+  }
+
+  // The name of the frequency of a heading that prints `number` ("1.4400E+02").
+  std::optional<std::string> Heading(std::string_view number) {
+    if (matched_ && *matched_ + 1 < steps_.size() && steps_[*matched_ + 1].heading == number) {
+      ++*matched_;
+    } else if (!matched_ || steps_[*matched_].heading != number) {
+      matched_.reset();
+      for (std::size_t k = 0; k < steps_.size() && !matched_; ++k) {
+        if (steps_[k].heading == number) matched_ = k;
+      }
+    }
+    if (matched_) return steps_[*matched_].name;
+    return std::nullopt;
+  }
+
+ private:
+  struct Step {
+    std::string name;     // "144.001"
+    std::string heading;  // "1.4400E+02"
+  };
+  std::vector<Step> steps_;
+  std::optional<std::size_t> matched_;
+};
 
 struct NecOutputReader::Section {
   explicit Section(bool overGround) : overGround(overGround) {}
@@ -134,18 +290,23 @@ struct NecOutputReader::Section {
 
   bool overGround;
   std::int32_t lastLine = 0;
+  std::int32_t directions = 0;
   std::unique_ptr<ValueTable> values = std::make_unique<ValueTable>();
   // The line of each whole-degree direction given so far, 0 for none; phi-major like the slots.
   std::vector<std::int32_t> lineOf = std::vector<std::int32_t>(kAzimuths * kThetas, 0);
   DistinctAngles thetas;
   DistinctAngles phis;
-  bool phi360Given = false;
   // The first direction, in input order, that is outside the sphere or given again.
-  std::optional<std::pair<NecRefusal::Kind, std::string>> firstFault;
+  std::optional<std::string> firstFault;
 };
 
-NecOutputReader::NecOutputReader() = default;
+NecOutputReader::NecOutputReader() : frequencies_(std::make_unique<Frequencies>()) {}
 NecOutputReader::~NecOutputReader() = default;
+
+bool ShowsEngineOutput(std::string_view line) {
+  return line.find("NUMERICAL ELECTROMAGNETICS CODE") != std::string_view::npos ||
+         FrequencyHeadingMhz(line).has_value();
+}
 
 std::optional<std::string> FrequencyHeadingMhz(std::string_view line) {
   std::array<std::string_view, 5> fields;
@@ -153,74 +314,51 @@ std::optional<std::string> FrequencyHeadingMhz(std::string_view line) {
       fields[3] != "MHz") {
     return std::nullopt;
   }
-  // Mantissa and exponent, "1.4100E+01", made exact by moving the decimal point in the digits.
-  const std::string_view number = fields[2];
-  const std::size_t e = number.find_first_of("Ee");
-  if (e == std::string_view::npos) return std::nullopt;
-  std::string_view mantissa = number.substr(0, e);
-  std::string_view exponentText = number.substr(e + 1);
-  const bool negativeExponent = exponentText.starts_with('-');
-  if (exponentText.starts_with('-') || exponentText.starts_with('+')) exponentText.remove_prefix(1);
-  if (!AllDigits(exponentText) || exponentText.size() > 3) return std::nullopt;
-  const int exponent = (negativeExponent ? -1 : 1) * std::atoi(std::string(exponentText).c_str());
-  const std::size_t dot = mantissa.find('.');
-  const std::string_view whole = mantissa.substr(0, dot);
-  const std::string_view decimals =
-      dot == std::string_view::npos ? std::string_view() : mantissa.substr(dot + 1);
-  if (!AllDigits(whole) || (dot != std::string_view::npos && !AllDigits(decimals))) {
-    return std::nullopt;
-  }
-  std::string digits = std::string(whole) + std::string(decimals);
-  long point = static_cast<long>(whole.size()) + exponent;  // digits before the decimal point
-  if (point < 1) {
-    digits.insert(0, static_cast<std::size_t>(1 - point), '0');
-    point = 1;
-  }
-  if (static_cast<std::size_t>(point) > digits.size()) digits.resize(point, '0');
-  std::string integer = digits.substr(0, static_cast<std::size_t>(point));
-  std::string fraction = digits.substr(static_cast<std::size_t>(point));
-  integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size() - 1));
-  fraction.erase(fraction.find_last_not_of('0') + 1);
-  return fraction.empty() ? integer : integer + "." + fraction;
+  const auto number = ExponentialNumber(fields[2]);
+  if (!number) return std::nullopt;
+  return ShortestDecimal(*number);
 }
 
 void NecOutputReader::AddLine(std::string_view line) {
   ++lineNumber_;
-  if (refusal_) return;
-  if (state_ == State::kDirections) {
-    std::array<std::string_view, 5> fields;
-    if (Fields(line, fields) == fields.size() && IsFixedPoint(fields[2]) &&
-        IsFixedPoint(fields[3]) && IsFixedPoint(fields[4]) && fields[4].size() <= kFieldWidth) {
-      const auto theta = Hundredths(fields[0]);
-      const auto phi = Hundredths(fields[1]);
-      if (theta && phi) {
-        AddDirection(*theta, *phi, fields[4]);
-        return;
-      }
-    }
-    EndSection();
-    if (refusal_) return;
-  }
   std::array<std::string_view, 5> fields;
   switch (state_) {
+    case State::kDirections: {
+      const std::size_t start = line.find_first_not_of(" \t");
+      if (start != std::string_view::npos && (IsDigit(line[start]) || line[start] == '-')) {
+        AddDirectionLine(line);
+        return;
+      }
+      EndSection(false);
+      break;
+    }
     case State::kColumnHeader:
       if (Fields(line, fields) == fields.size() && fields[0] == "THETA" && fields[1] == "PHI" &&
           fields[4] == "TOTAL") {
+        gainColumns_[0] = fields[2];
+        gainColumns_[1] = fields[3];
         state_ = State::kUnitsHeader;
         return;
       }
-      if (lineNumber_ - headingLine_ <= kMostLinesBeforeColumnHeader) return;
-      state_ = State::kSearching;
+      if (line.find("RADIATION PATTERNS") != std::string_view::npos ||
+          lineNumber_ - headingLine_ > kMostLinesBeforeColumnHeader) {
+        RefuseSection(NecRefusal::Kind::kIncomplete,
+                      "no THETA PHI ... TOTAL column header follows its heading");
+      } else {
+        return;
+      }
       break;
     case State::kUnitsHeader:
       if (Fields(line, fields) >= 1 && fields[0] == "DEGREES") {
-        StartSection();
+        state_ = State::kDirections;
+        section_ = std::make_unique<Section>(overGround_);
+        section_->lastLine = lineNumber_;
         return;
       }
-      state_ = State::kSearching;
+      RefuseSection(NecRefusal::Kind::kIncomplete,
+                    Line(lineNumber_) + " is not the DEGREES line of its column header");
       break;
     case State::kSearching:
-    case State::kDirections:
       break;
   }
   Search(line);
@@ -233,29 +371,100 @@ void NecOutputReader::Search(std::string_view line) {
     overGround_ = !(Fields(line, fields) == 2 && fields[0] == "FREE" && fields[1] == "SPACE");
   }
   if (line.find("RADIATION PATTERNS") != std::string_view::npos) {
-    state_ = State::kColumnHeader;
-    headingLine_ = lineNumber_;
+    StartHeading();
   } else if (line.find("ANTENNA ENVIRONMENT") != std::string_view::npos) {
     environmentNext_ = true;
+  } else if (line.find("DATA CARD") != std::string_view::npos) {
+    frequencies_->CardEcho(line);
   } else if (line.find("FREQUENCY") != std::string_view::npos) {
     if (auto mhz = FrequencyHeadingMhz(line)) {
-      frequencyMhz_ = std::move(mhz);
-      engineSeen_ = true;
+      std::array<std::string_view, 3> fields;
+      Fields(line, fields);
+      auto swept = frequencies_->Heading(fields[2]);
+      frequencyMhz_ = swept ? std::move(swept) : std::move(mhz);
     }
-  } else if (line.find("NUMERICAL ELECTROMAGNETICS CODE") != std::string_view::npos) {
-    engineSeen_ = true;
   }
 }
 
-void NecOutputReader::StartSection() {
-  state_ = State::kDirections;
-  section_ = std::make_unique<Section>(overGround_);
-  section_->lastLine = lineNumber_;
+void NecOutputReader::StartHeading() {
+  state_ = State::kColumnHeader;
+  headingLine_ = lineNumber_;
+  sawHeading_ = true;
+}
+
+void NecOutputReader::AddDirectionLine(std::string_view line) {
+  std::array<std::string_view, kDirectionColumns + 1> fields;
+  std::size_t count = Fields(line, fields);
+  // The engine leaves SENSE blank where there is no field (both gains -999.99).
+  constexpr std::size_t kSense = 7;
+  if (count > kSense && count <= kDirectionColumns && !fields[kSense].empty() &&
+      !std::isalpha(static_cast<unsigned char>(fields[kSense][0]))) {
+    std::copy_backward(fields.begin() + kSense, fields.begin() + count,
+                       fields.begin() + count + 1);
+    fields[kSense] = {};
+    ++count;
+  }
+  if (count != kDirectionColumns) {
+    RefuseSection(NecRefusal::Kind::kIncomplete,
+                  Line(lineNumber_) + " has " + std::to_string(count) + " of the " +
+                      std::to_string(kDirectionColumns) + " columns of a direction line");
+    return;
+  }
+  struct Column {
+    std::string name;
+    std::size_t decimals;
+    bool exponential;
+  };
+  const std::array<Column, kDirectionColumns> columns = {{
+      {"THETA", 2, false},
+      {"PHI", 2, false},
+      {gainColumns_[0] + " gain", 2, false},
+      {gainColumns_[1] + " gain", 2, false},
+      {"TOTAL gain", 2, false},
+      {"AXIAL RATIO", 4, false},
+      {"TILT", 2, false},
+      {"SENSE", 0, false},
+      {"E(THETA) MAGNITUDE", 4, true},
+      {"E(THETA) PHASE", 2, false},
+      {"E(PHI) MAGNITUDE", 4, true},
+      {"E(PHI) PHASE", 2, false},
+  }};
+  for (std::size_t k = 0; k < kDirectionColumns; ++k) {
+    const std::string_view text = fields[k];
+    const Column& column = columns[k];
+    if (k == kSense) {
+      if (text.empty() || text == "LINEAR" || text == "RIGHT" || text == "LEFT") continue;
+      RefuseSection(NecRefusal::Kind::kIncomplete, Line(lineNumber_) + ": the SENSE \"" +
+                                                       std::string(text) +
+                                                       "\" is not LINEAR, RIGHT or LEFT");
+      return;
+    }
+    if (column.exponential ? IsExponential(text, column.decimals)
+                           : IsFixedPoint(text, column.decimals)) {
+      continue;
+    }
+    const bool notANumber = text.find("nan") != std::string_view::npos ||
+                            text.find("inf") != std::string_view::npos;
+    RefuseSection(NecRefusal::Kind::kIncomplete,
+                  Line(lineNumber_) + ": the " + column.name + " \"" + std::string(text) + "\"" +
+                      (notANumber ? " is not a number"
+                                  : " is not a number with " + std::to_string(column.decimals) +
+                                        " decimals as the engine prints it"));
+    return;
+  }
+  if (fields[4].size() > kFieldWidth) {
+    RefuseSection(NecRefusal::Kind::kIncomplete, Line(lineNumber_) + ": the TOTAL gain \"" +
+                                                     std::string(fields[4]) + "\" is longer than " +
+                                                     std::to_string(kFieldWidth) + " characters");
+    return;
+  }
+  AddDirection(Hundredths(fields[0]), Hundredths(fields[1]), fields[4]);
 }
 
 void NecOutputReader::AddDirection(std::int64_t theta, std::int64_t phi, std::string_view total) {
   Section& section = *section_;
   section.lastLine = lineNumber_;
+  ++section.directions;
   section.thetas.Insert(theta);
   section.phis.Insert(phi);
   if (section.firstFault) return;
@@ -265,64 +474,89 @@ void NecOutputReader::AddDirection(std::int64_t theta, std::int64_t phi, std::st
   const std::int64_t phiDeg = phi / kOneDegree;
   if (!whole || thetaDeg < 0 || thetaDeg > section.LastTheta() || phiDeg < 0 ||
       phiDeg >= kAzimuths) {
-    section.firstFault = {NecRefusal::Kind::kIncomplete,
-                          Line(lineNumber_) + ": the direction " + Direction(theta, phi) +
-                              " lies outside the whole degrees of theta 0 to " +
-                              std::to_string(section.LastTheta()) + " and phi 0 to 360" +
-                              (section.overGround ? " of a pattern over ground" : "")};
+    section.firstFault = Line(lineNumber_) + ": the direction " + Direction(theta, phi) +
+                         " lies outside the whole degrees of theta 0 to " +
+                         std::to_string(section.LastTheta()) + " and phi 0 to 360" +
+                         (section.overGround ? " of a pattern over ground" : "");
     return;
   }
   const auto azimuth = static_cast<std::int32_t>(phiDeg);
   const auto thetaIndex = static_cast<std::int32_t>(thetaDeg);
   std::int32_t& given = section.lineOf[static_cast<std::size_t>(azimuth * kThetas + thetaIndex)];
   if (given != 0) {
-    section.firstFault = {NecRefusal::Kind::kIncomplete,
-                          Line(lineNumber_) + ": the direction " + Direction(theta, phi) +
-                              " is given twice (first on " + Line(given) + ")"};
+    section.firstFault = Line(lineNumber_) + ": the direction " + Direction(theta, phi) +
+                         " is given twice (first on " + Line(given) + ")";
     return;
   }
   given = lineNumber_;
-  if (azimuth == kAzimuths - 1) section.phi360Given = true;
   std::string field(kFieldWidth - total.size(), ' ');
   field += total;
   section.values->Store(ValueTable::SlotOf(azimuth, thetaIndex), field);
 }
 
-void NecOutputReader::EndSection() {
-  state_ = State::kSearching;
+void NecOutputReader::EndSection(bool byOutputEnd) {
   const std::unique_ptr<Section> section = std::move(section_);
-  const std::string heading = Line(headingLine_);
-
+  if (section->directions == 0) {
+    RefuseSection(NecRefusal::Kind::kIncomplete,
+                  byOutputEnd ? "the output ends before its first direction"
+                              : "it gives no direction (an average-gain request prints none)");
+    return;
+  }
   const auto thetaStep = section->thetas.SmallestStep();
   const auto phiStep = section->phis.SmallestStep();
   if ((thetaStep && *thetaStep != kOneDegree) || (phiStep && *phiStep != kOneDegree)) {
     std::string found;
     if (thetaStep) found += "theta step " + Degrees(*thetaStep);
     if (phiStep) found += std::string(found.empty() ? "" : ", ") + "phi step " + Degrees(*phiStep);
-    Refuse(NecRefusal::Kind::kNotOneDegree,
-           heading + ": the radiation pattern is not in 1-degree steps (" + found + " deg. found)");
+    RefuseSection(NecRefusal::Kind::kNotOneDegree,
+                  "it is not in 1-degree steps (" + found + " deg. found)");
     return;
   }
   if (section->firstFault) {
-    Refuse(section->firstFault->first, std::move(section->firstFault->second));
+    RefuseSection(NecRefusal::Kind::kIncomplete, *section->firstFault);
     return;
   }
-  // Without phi 360 the engine's phi 0 stands for it.
-  const std::int32_t lastGivenAzimuth = section->phi360Given ? kAzimuths - 1 : kAzimuths - 2;
-  for (std::int32_t azimuth = 0; azimuth <= lastGivenAzimuth; ++azimuth) {
+  const std::int64_t lastTheta = section->LastTheta() * kOneDegree;
+  const std::int64_t firstPhi = section->phis.first();
+  const std::int64_t lastPhi = section->phis.last();
+  const bool wholePhi = (firstPhi == 0 && lastPhi >= 359 * kOneDegree) ||
+                        (firstPhi == kOneDegree && lastPhi == 360 * kOneDegree);
+  const bool complete = section->thetas.first() == 0 && section->thetas.last() == lastTheta &&
+                        wholePhi;
+  if (!complete && byOutputEnd) {
+    RefuseSection(NecRefusal::Kind::kIncomplete,
+                  "the output ends inside it, after " + Line(section->lastLine));
+    return;
+  }
+  if (!complete) {
+    RefuseSection(NecRefusal::Kind::kIncomplete,
+                  "it covers theta " + Range(section->thetas.first(), section->thetas.last()) +
+                      " and phi " + Range(firstPhi, lastPhi) + ", not a whole sphere (theta 0 to " +
+                      Degrees(lastTheta) + ", phi 0 to 359, 0 to 360 or 1 to 360)");
+    return;
+  }
+  // Phi 0 and phi 360 are one direction: either stands for the other.
+  const std::int32_t firstAzimuth = firstPhi == 0 ? 0 : 1;
+  const std::int32_t lastAzimuth = lastPhi == 360 * kOneDegree ? kAzimuths - 1 : kAzimuths - 2;
+  for (std::int32_t azimuth = firstAzimuth; azimuth <= lastAzimuth; ++azimuth) {
     for (std::int32_t theta = 0; theta <= section->LastTheta(); ++theta) {
       if (section->lineOf[static_cast<std::size_t>(azimuth * kThetas + theta)] == 0) {
-        Refuse(NecRefusal::Kind::kIncomplete,
-               heading + ": the radiation pattern of lines " + GroupedNumber(headingLine_) +
-                   " to " + GroupedNumber(section->lastLine) + " lacks the direction " +
-                   Direction(theta * kOneDegree, azimuth * kOneDegree));
+        RefuseSection(NecRefusal::Kind::kIncomplete,
+                      byOutputEnd ? "the output ends inside it, after " + Line(section->lastLine)
+                                  : "lines " + GroupedNumber(headingLine_) + " to " +
+                                        GroupedNumber(section->lastLine) + " lack the direction " +
+                                        Direction(theta * kOneDegree, azimuth * kOneDegree));
         return;
       }
     }
   }
   ValueTable& values = *section->values;
   for (std::int32_t theta = 0; theta < kThetas; ++theta) {
-    if (!section->phi360Given) {
+    if (firstAzimuth == 1) {
+      values.Store(ValueTable::SlotOf(0, theta),
+                   values.Slot(ValueTable::SlotOf(kAzimuths - 1, theta))->View());
+    }
+    if (lastAzimuth != kAzimuths - 1) {
       values.Store(ValueTable::SlotOf(kAzimuths - 1, theta),
                    values.Slot(ValueTable::SlotOf(0, theta))->View());
     }
@@ -332,27 +566,41 @@ void NecOutputReader::EndSection() {
       }
     }
   }
-  patterns_.push_back({frequencyMhz_, headingLine_, std::move(section->values)});
+  state_ = State::kSearching;
+  ended_.push_back({frequencyMhz_, headingLine_, std::move(section->values), std::nullopt});
 }
 
-void NecOutputReader::Refuse(NecRefusal::Kind kind, std::string message) {
-  refusal_ = NecRefusal{kind, std::move(message)};
-  patterns_.clear();
+std::string NecOutputReader::SectionName() const {
+  return "the radiation pattern" + (frequencyMhz_ ? " at " + *frequencyMhz_ + " MHz" : "");
 }
 
-bool NecOutputReader::IsNecOutput() const {
-  return engineSeen_ || state_ == State::kDirections || !patterns_.empty() || refusal_;
+void NecOutputReader::RefuseSection(NecRefusal::Kind kind, const std::string& why) {
+  state_ = State::kSearching;
+  section_.reset();
+  ended_.push_back({frequencyMhz_, headingLine_, nullptr,
+                    NecRefusal{kind, Line(headingLine_) + ": " + SectionName() +
+                                         " is not converted: " + why}});
 }
 
-std::variant<std::vector<NecPattern>, NecRefusal> NecOutputReader::Finish() {
-  if (state_ == State::kDirections) EndSection();
-  if (refusal_) return *refusal_;
-  if (patterns_.empty()) {
-    return NecRefusal{NecRefusal::Kind::kIncomplete,
-                      "the NEC-2 output holds no radiation pattern (no RADIATION PATTERNS "
-                      "section with a THETA PHI ... TOTAL column header)"};
+void NecOutputReader::Finish() {
+  switch (state_) {
+    case State::kDirections:
+      EndSection(true);
+      break;
+    case State::kColumnHeader:
+    case State::kUnitsHeader:
+      RefuseSection(NecRefusal::Kind::kIncomplete, "the output ends before its first direction");
+      break;
+    case State::kSearching:
+      break;
   }
-  return std::move(patterns_);
+}
+
+std::optional<NecSection> NecOutputReader::TakeSection() {
+  if (ended_.empty()) return std::nullopt;
+  NecSection section = std::move(ended_.front());
+  ended_.pop_front();
+  return section;
 }
 
 }  // namespace orvane

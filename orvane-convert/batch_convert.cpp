@@ -15,6 +15,7 @@
 
 #include "orvane-convert/batch_options.h"
 #include "orvane-convert/conversion_pool.h"
+#include "orvane-convert/nec_conversion.h"
 #include "conversion/pattern_summary.h"
 #include "orvane-convert/result_file.h"
 #include "orvane-convert/table_conversion.h"
@@ -294,9 +295,14 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
       const ConvertedInput converted = pool.Take(i);
       if (converted.failure) {
         writer.Refused(table, *converted.failure);
-      } else if (!options.outDir && converted.results.size() > 1) {
-        writer.Refused(table, {kUsageError, "gives " + std::to_string(converted.results.size()) +
-                                                " results; use --out-dir to write them"});
+      } else if (converted.engineOutput) {
+        converted.engineOutput->Convert(
+            !options.outDir,
+            [&](const ConvertedResult& result) {
+              writer.Write(table, result);
+              writer.Settle(ReplacementBatch::Wait::kNone);
+            },
+            [&](BatchFailure failure) { writer.Refused(table, std::move(failure)); });
       } else {
         for (const ConvertedResult& result : converted.results) writer.Write(table, result);
       }

@@ -158,14 +158,19 @@ Converts far-field tables (the "FF Table" text export of EZNEC or 4nec2 for the 
 360 degrees the 181 values from theta 0 to 180, every line ending in CR LF: the file the Orvane
 window program writes for the same table and decimal mark.
 
-A TABLE may also be the text output of a NEC-2 engine such as nec2c, whatever its name. Each of
-its radiation patterns gives one result in the same layout: it must be in 1-degree steps over
-theta 0 to 180 (0 to 90 over a ground, the rest then written as -999.99) and phi 0 to 360 (or
-359, phi 0 then standing for 360); each value is the TOTAL gain as the engine printed it,
-right-aligned in 10 characters as in an EZNEC table. An output with several patterns (a sweep of
-frequencies, several RP cards) needs --out-dir, which names each result after the table and the
-pattern's frequency in MHz: model-7.05MHz.txt, model-14MHz.txt, and model-14MHz-2.txt for a
-second pattern at the same frequency. For example:
+A TABLE may also be the text output of a NEC-2 engine such as nec2c, whatever its name, told
+by the engine's banner or a frequency heading in its first 14 lines. Each radiation pattern
+section is taken on its own; one that holds a whole sphere in 1-degree steps gives one result in
+the same layout, written as soon as the section ends: theta 0 to 180 (0 to 90 over a ground, the
+rest then written as -999.99) and phi 0 to 360, 0 to 359 or 1 to 360 (phi 0 and 360 standing for
+each other); each value is the TOTAL gain as the engine printed it, right-aligned in 10
+characters as in an EZNEC table. Every direction line is checked whole. A section that is not
+converted (a cut, another step, an average-gain request, a damaged or missing line) is reported
+with its line, its frequency and why; the others are still converted. A single RESULT takes the
+one whole sphere; several need --out-dir, which names each result after the table and the
+pattern's frequency in MHz (with the FR card's digits where the output echoes it):
+model-7.05MHz.txt, model-14MHz.txt, and model-14MHz-2.txt for a further pattern named by the same
+frequency. Sections not converted take no name and no summary line. For example:
 
   nec2c -i model.nec -o model.out
   orvane-convert --mark dot --summary model.out model.txt
@@ -219,11 +224,12 @@ Exit status:
   0  every table converted
   1  tables failed for different reasons (each one is reported), or this help or the version
      could not be written
-  2  wrong usage, or several patterns of a NEC-2 output and a single RESULT; nothing converted
+  2  wrong usage, or several whole spheres of a NEC-2 output and a single RESULT; nothing
+     converted
   3  a table not found or not readable
   4  a table or a NEC-2 pattern not in 1-degree steps
   5  a table not in the right format (number of lines and/or content of lines); a NEC-2 pattern
-     with a direction missing, given twice or outside the sphere, or an output without pattern
+     that is not a whole sphere or has a damaged line, or an output without pattern
   6  a result not written (folder missing or not writable, disk full, would replace a
      table, another user's link or file in a shared folder...)
 )";

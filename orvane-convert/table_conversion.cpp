@@ -8,7 +8,6 @@
 #include "conversion/checked_table.h"
 #include "conversion/conversion_core.h"
 #include "orvane-convert/nec_conversion.h"
-#include "conversion/nec_pattern.h"
 #include "orvane-convert/table_stream.h"
 #include "support/file_service.h"
 
@@ -24,11 +23,7 @@ BatchFailure Refusal(const TableVerdict& verdict, const TableStream& lines) {
     case TableVerdict::Kind::kNotOneDegree:
       return {kTableNotOneDegree, verdict.problem};
     case TableVerdict::Kind::kReadFailed:
-      if (lines.fault() == TableStream::Fault::kLineTooLong) {
-        return {kTableWrongFormat, "line " + GroupedNumber(verdict.line) + " is longer than " +
-                                       GroupedNumber(kLongestLineBytes) + " bytes: not a table"};
-      }
-      return {kTableNotRead, "cannot read the table: " + SystemReason(lines.error())};
+      return ReadFailure(lines);
     case TableVerdict::Kind::kAccepted:
     case TableVerdict::Kind::kWrongFormat:
     case TableVerdict::Kind::kElevationSlices:
@@ -38,6 +33,15 @@ BatchFailure Refusal(const TableVerdict& verdict, const TableStream& lines) {
 }
 
 }  // namespace
+
+BatchFailure ReadFailure(const TableStream& lines) {
+  if (lines.fault() == TableStream::Fault::kLineTooLong) {
+    return {kTableWrongFormat, "line " + GroupedNumber(lines.linesRead() + 1) +
+                                   " is longer than " + GroupedNumber(kLongestLineBytes) +
+                                   " bytes: not a table"};
+  }
+  return {kTableNotRead, "cannot read the table: " + SystemReason(lines.error())};
+}
 
 std::string ResultStem(const std::string& table) {
   if (table == kStandardStream) return "stdin";
@@ -49,32 +53,28 @@ std::string ResultStem(const std::string& table) {
 
 ConvertedInput ConvertInput(const std::string& table, char mark, ValueTable& scratch) {
   ConvertedInput converted;
-  TableInput input(table);
-  if (input.error() == EISDIR) {
+  auto input = std::make_unique<TableInput>(table);
+  if (input->error() == EISDIR) {
     converted.failure = BatchFailure{kTableNotRead, "is a folder, not a table"};
     return converted;
   }
-  if (input.error() != 0) {
+  if (input->error() != 0) {
     converted.failure =
-        BatchFailure{kTableNotRead, "cannot open the table: " + SystemReason(input.error())};
+        BatchFailure{kTableNotRead, "cannot open the table: " + SystemReason(input->error())};
     return converted;
   }
-  TableStream lines(input.fd(), kLongestLineBytes);
-  // A NEC-2 engine's output fails the table checks early; it is told by reading on.
-  NecOutputReader engine;
-  EngineOutputWatch watched(lines, engine);
-  const TableVerdict verdict = ReadCheckedTable(watched, scratch);
-  if (verdict.kind != TableVerdict::Kind::kAccepted &&
-      verdict.kind != TableVerdict::Kind::kReadFailed) {
-    if (watched.ReadRest() == TableLineSource::Next::kFailed) {
-      converted.failure =
-          Refusal({TableVerdict::Kind::kReadFailed, lines.linesRead() + 1, ""}, lines);
-      return converted;
-    }
-    if (engine.IsNecOutput()) return ConvertEngineOutput(engine.Finish(), ResultStem(table), mark);
+  auto lines = std::make_unique<TableStream>(input->fd(), kLongestLineBytes);
+  // The kind of input is told once, from the lines that hold a table's preamble, its first block
+  // header and first two data lines, or the engine's banner.
+  OpeningLines opening(*lines, kPreambleLines + kHeaderLinesPerBlock + 2);
+  if (IsEngineOutput(opening.lines())) {
+    converted.engineOutput = std::make_shared<EngineOutput>(std::move(input), std::move(lines),
+                                                            opening.lines(), ResultStem(table), mark);
+    return converted;
   }
+  const TableVerdict verdict = ReadCheckedTable(opening, scratch);
   if (verdict.kind != TableVerdict::Kind::kAccepted) {
-    converted.failure = Refusal(verdict, lines);
+    converted.failure = Refusal(verdict, *lines);
     return converted;
   }
   SetDecimalMark(scratch, mark);

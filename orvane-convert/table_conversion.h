@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,16 +16,25 @@ struct ConvertedResult {
   std::string bytes;     // the whole file
 };
 
+class EngineOutput;
+class TableStream;
+
 struct ConvertedInput {
   std::vector<ConvertedResult> results;  // empty when refused
   std::optional<BatchFailure> failure;
+  // A NEC-2 engine's output instead, its sections read and converted by the writing thread.
+  std::shared_ptr<EngineOutput> engineOutput;
 };
 
 // The table's name without folders and without its last extension ("models/dipole.ff" gives
 // "dipole"); standard input gives "stdin". Both "/" and "\" separate folders.
 std::string ResultStem(const std::string& table);
 
-// Opens, reads, checks and converts one table with the wanted mark. scratch is working memory
+// Why the lines of a table could not be read further (the line too long, or the system's error).
+BatchFailure ReadFailure(const TableStream& lines);
+
+// Opens, reads, checks and converts one table with the wanted mark; an engine output is opened
+// and its kind told, the rest is left to its engineOutput. scratch is working memory
 // the caller keeps from one table to the next. Safe to call from several threads at once, each
 // with its own scratch.
 ConvertedInput ConvertInput(const std::string& table, char mark, ValueTable& scratch);

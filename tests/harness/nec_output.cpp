@@ -54,6 +54,7 @@ std::vector<std::string> EznecTable(const std::map<std::pair<int, int>, Gains>& 
     for (int azimuth = 0; azimuth <= 360; ++azimuth) {
       auto found = pattern.find({theta, azimuth});
       if (found == pattern.end() && azimuth == 360) found = pattern.find({theta, 0});
+      if (found == pattern.end() && azimuth == 0) found = pattern.find({theta, 360});
       const Gains gains =
           found == pattern.end() ? Gains{kNoValue, kNoValue, kNoValue} : found->second;
       char azimuthText[8];

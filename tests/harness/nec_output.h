@@ -26,8 +26,9 @@ std::vector<std::string> SplitLines(std::string_view text);
 // here without the program's reader: each direction line after a "DEGREES" header line read with
 // sscanf until one does not give five numbers, every gain printed with "%.2f" into the EZNEC
 // columns (azimuth 1-3, V dB 4-15, H dB 16-25, Tot dB 26-35). Azimuth 360 takes phi 360, or
-// phi 0 when the engine did not print it; directions the engine did not print (below the horizon
-// over a ground) are -999.99.
+// phi 0 when the engine did not print it, and azimuth 0 likewise phi 360 when phi 0 is missing;
+// directions the engine did not print (below the horizon over a ground) are -999.99. A section
+// of no direction gives a table of -999.99 alone, so that tables[k] is the k-th section.
 std::vector<std::vector<std::string>> EznecTablesOf(std::string_view necOutput);
 
 }  // namespace orvane::testing
