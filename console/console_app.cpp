@@ -35,7 +35,10 @@ void RunConsole(int argc, char** argv, DriverEntry driver) {
   // a quarter of a percent of a core at the input prompt. The window thread draws by itself,
   // unless the user has chosen a number of threads. Set while no other thread can read it.
   ::setenv("LP_NUM_THREADS", "0", 0);
-  StartAudio();
+  if (const AudioOpenResult audio = StartAudio(); audio != AudioOpenResult::kOpened) {
+    EndWithBox(argc, argv, "Orvane", AudioFailureMessage(audio),
+               audio == AudioOpenResult::kNoContext ? 222 : 111);
+  }
   // Lives for the whole process: the threads below are never joined.
   static Renderer renderer(TheTextScreen());
   InstallWindowDialogBox();

@@ -10,7 +10,7 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake pkg-config
-  freeglut3-dev libglew-dev libgl-dev libx11-dev libopenal-dev libopenal1
+  freeglut3-dev libglew-dev libgl-dev libx11-dev libxkbcommon-dev libopenal-dev libopenal1
   # OpenAL Soft's ways to a desktop sound server and to a sound card, only recommended by it
   libpulse0 libasound2
 )

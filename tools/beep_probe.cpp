@@ -19,7 +19,9 @@
 int main(int argc, char** argv) {
   using namespace orvane;
   const double restSeconds = argc > 1 ? std::atof(argv[1]) : 0.0;
-  StartAudio();
+  if (const AudioOpenResult audio = StartAudio(); audio != AudioOpenResult::kOpened) {
+    return audio == AudioOpenResult::kNoContext ? 222 : 111;
+  }
 
   std::atomic<bool> stop{false};
   std::thread serviceLoop([&stop] {

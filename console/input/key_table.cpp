@@ -155,11 +155,14 @@ const KeyRow* FindKeyRow(KeyCode key) {
 std::optional<KeyPair> TranslateKey(KeyCode code, KeyState state) {
   // Character 0 has no key: queued, it would read as a one-character text of code 0, which the
   // screen shows as a blank but which ends a file name.
+  if (code > kUnicodeKeyBase && code <= kUnicodeKeyBase + 0x10FFFF) {
+    return KeyPair{static_cast<char32_t>(code - kUnicodeKeyBase), 0};
+  }
   if (code <= 0 || code > 0xFFFF) return std::nullopt;
   if (const KeyRow* row = FindKeyRow(code)) {
     return PairFromCode(row->codes[static_cast<int>(state)], row->scan);
   }
-  if (code < 256) return KeyPair{static_cast<std::uint8_t>(code), 0};
+  if (code < 256) return KeyPair{static_cast<char32_t>(code), 0};
   return KeyPair{0, static_cast<std::uint8_t>(code >> 8)};
 }
 

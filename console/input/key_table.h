@@ -12,7 +12,7 @@ enum class KeyState : std::uint8_t { kNormal = 0, kShift = 1, kCtrl = 2, kAlt = 
 
 // What the PC keyboard service reports for one key press.
 struct KeyPair {
-  std::uint8_t character = 0;
+  char32_t character = 0;  // a code point; beyond 127 only from characters outside the table
   std::uint8_t scan = 0;
   friend bool operator==(const KeyPair&, const KeyPair&) = default;
 };
@@ -31,7 +31,7 @@ const KeyRow* FindKeyRow(KeyCode key);
 
 // The pair a key press queues in the given state, or nothing when the combination gives no key
 // or the code is not a key at all (Shift, Ctrl or Alt alone, character 0). A pair never has both
-// codes 0.
+// codes 0. A character the table has no row for (é, €) gives itself in every state.
 std::optional<KeyPair> TranslateKey(KeyCode code, KeyState state);
 
 }  // namespace orvane

@@ -12,6 +12,7 @@
 #include "console/input/key_table.h"
 #include "support/error_state.h"
 #include "support/run_flags.h"
+#include "support/utf8.h"
 
 namespace orvane {
 namespace {
@@ -78,6 +79,12 @@ thread_local std::optional<std::chrono::steady_clock::time_point> lastEmptyPoll;
 // Window thread only. Each code at most once: automatic repeats arrive as further presses.
 std::vector<KeyCode> heldKeys;
 
+// Set by a KeyDown that found the queue full, cleared by the PollKey that makes room again. With
+// the fences on both sides either the window thread's second try sees the room or the driver sees
+// the flag, so a refused key never waits for a wake-up that does not come.
+std::atomic<bool> roomWanted{false};
+std::atomic<void (*)()> roomListener{nullptr};
+
 std::mutex stepperMutex;
 std::function<void()> displayModeStepper;
 
@@ -104,33 +111,40 @@ void StepDisplayMode() {
 
 }  // namespace
 
-void KeyDown(KeyCode code) {
+bool KeyDown(KeyCode code) {
   if (std::ranges::find(heldKeys, code) == heldKeys.end()) heldKeys.push_back(code);
   RunFlags& flags = TheRunFlags();
   if (code == kKeyBreak) {
     flags.exitRequest.store(true, std::memory_order_release);
-    return;
+    return true;
   }
   if (code == kKeyPause) {
     flags.paused.store(true, std::memory_order_release);
     RequestCheck();
-    return;
+    return true;
   }
   if (flags.paused.load(std::memory_order_acquire)) {
     flags.paused.store(false, std::memory_order_release);
-    return;
+    return true;
   }
   const KeyState state = CurrentKeyState();
   if (state == KeyState::kAlt && code == 13) {
     StepDisplayMode();
-    return;
+    return true;
   }
   const std::optional<KeyPair> pair = TranslateKey(code, state);
-  if (!pair || !keyQueue.Push(*pair)) return;
+  if (!pair) return true;
+  if (!keyQueue.Push(*pair)) {
+    roomWanted.store(true, std::memory_order_seq_cst);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!keyQueue.Push(*pair)) return false;
+    roomWanted.store(false, std::memory_order_relaxed);
+  }
   // Taking the mutex orders the push before a waiting PollKey's emptiness test, so the
   // notification cannot fall between its test and its wait.
   { std::lock_guard lock(keyWaitMutex); }
   keyArrived.notify_one();
+  return true;
 }
 
 void KeyUp(KeyCode code) { std::erase(heldKeys, code); }
@@ -168,11 +182,23 @@ Text PollKey() {
     return {};
   }
   lastEmptyPoll.reset();
-  if (pair->character != 0) return Text(1, static_cast<char>(pair->character));
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (roomWanted.load(std::memory_order_seq_cst) && roomWanted.exchange(false)) {
+    if (void (*listener)() = roomListener.load(std::memory_order_acquire)) listener();
+  }
+  if (pair->character != 0) {
+    Text key;
+    AppendUtf8(key, pair->character);
+    return key;
+  }
   return Text{'\0', static_cast<char>(pair->scan)};
 }
 
 std::uint64_t EmptyPollCount() { return emptyPolls.load(std::memory_order_acquire); }
+
+void SetKeyRoomListener(void (*listener)()) {
+  roomListener.store(listener, std::memory_order_release);
+}
 
 void SetDisplayModeStepper(std::function<void()> stepper) {
   std::lock_guard lock(stepperMutex);
@@ -182,6 +208,7 @@ void SetDisplayModeStepper(std::function<void()> stepper) {
 void ResetKeyboard() {
   keyQueue.Clear();
   heldKeys.clear();
+  roomWanted.store(false, std::memory_order_relaxed);
   TheRunFlags().paused.store(false, std::memory_order_relaxed);
 }
 

@@ -19,10 +19,22 @@ constexpr KeyCode kKeyLeftAlt = 100308;
 constexpr KeyCode kKeyPause = 100019;
 constexpr KeyCode kKeyBreak = 100318;
 constexpr KeyCode ExtendedKey(int scanCode) { return scanCode * 256; }
+// A character beyond Latin-1 is its code point plus this base (as X numbers its keysyms), clear
+// of the extended keys and the modifier codes; Latin-1 characters are their own code.
+constexpr KeyCode kUnicodeKeyBase = 0x01000000;
+constexpr KeyCode CharacterKey(char32_t character) {
+  return static_cast<KeyCode>(character < 256 ? character : kUnicodeKeyBase + character);
+}
 
 // Window thread: a key was pressed (automatic repeats arrive as further presses) or released.
-void KeyDown(KeyCode code);
+// KeyDown is false when the key needs a place in the queue and 15 keys already wait: the key is
+// not taken, and the caller offers it again once the room listener is called.
+bool KeyDown(KeyCode code);
 void KeyUp(KeyCode code);
+
+// Called on the driver thread when PollKey takes a key from the queue after a KeyDown found it
+// full; the window installs a wake-up of its thread. Never waits.
+void SetKeyRoomListener(void (*listener)());
 
 // The modifiers the window system reports down when a key event arrives.
 struct ModifiersDown {
@@ -40,7 +52,8 @@ void MatchHeldModifiers(ModifiersDown down);
 // another window; they are forgotten.
 void ReleaseHeldKeys();
 
-// Driver thread: the next key as a text of 0, 1 or 2 characters. Returns at once, except right
+// Driver thread: the next key as a text: empty, one character in UTF-8 (one byte for ASCII), or
+// the two bytes 0 and the scan code of an extended key. Returns at once, except right
 // after an empty poll, when it waits up to 50 ms for a key (a loop that polls back to back).
 Text PollKey();
 

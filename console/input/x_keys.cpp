@@ -2,13 +2,14 @@
 
 #include <X11/X.h>
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <utility>
 
 namespace orvane {
 
 std::optional<KeyCode> KeyCodeFromKeysym(unsigned long keysym, unsigned state) {
-  // Latin-1 characters are their own keysyms.
+  // Latin-1 characters are their own keysyms (and their own KeyCodes).
   if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) {
     return static_cast<KeyCode>(keysym);
   }
@@ -62,11 +63,17 @@ std::optional<KeyCode> KeyCodeFromKeysym(unsigned long keysym, unsigned state) {
     // Keymaps without a Break level report Ctrl+Pause as Pause with Control.
     case XK_Pause: return (state & ControlMask) != 0 ? kKeyBreak : kKeyPause;
     case XK_Break: return kKeyBreak;
-    default: return std::nullopt;
+    default: {
+      // Any other character (the euro sign, Greek, Cyrillic, a keysym of the Unicode range):
+      // its code point. Control characters have keys of their own above.
+      const char32_t character = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(keysym));
+      if (character < 0xA0) return std::nullopt;
+      return CharacterKey(character);
+    }
   }
 }
 
-void XKeyboard::Deliver(const XKeyInput& key) {
+bool XKeyboard::Deliver(const XKeyInput& key) {
   MatchHeldModifiers({.shift = (key.state & ShiftMask) != 0,
                       .ctrl = (key.state & ControlMask) != 0,
                       .alt = (key.state & Mod1Mask) != 0});
@@ -74,13 +81,13 @@ void XKeyboard::Deliver(const XKeyInput& key) {
   if (key.press) {
     const std::optional<KeyCode> code = KeyCodeFromKeysym(key.keysym, key.state);
     pressed = code.value_or(0);
-    if (code) KeyDown(*code);
-    return;
+    return !code || KeyDown(*code);
   }
   KeyCode code = std::exchange(pressed, 0);
   // Pressed before the window had the focus: the release's own keysym is the best guess.
   if (code == 0) code = KeyCodeFromKeysym(key.keysym, key.state).value_or(0);
   if (code != 0) KeyUp(code);
+  return true;
 }
 
 void XKeyboard::FocusLost() {

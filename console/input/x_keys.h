@@ -20,16 +20,18 @@ struct XKeyInput {
   unsigned state = 0;
 };
 
-// The KeyCode a keysym stands for, or nothing for a key the console ignores. Characters are the
-// keysym's Latin-1 code, keypad characters included; Control in the state turns Pause into Break.
+// The KeyCode a keysym stands for, or nothing for a key the console ignores. Characters are
+// CharacterKey of the keysym's code point, keypad characters included; Control in the state
+// turns Pause into Break.
 std::optional<KeyCode> KeyCodeFromKeysym(unsigned long keysym, unsigned state);
 
 // Turns the console window's X key events into KeyDown and KeyUp. Window thread only.
 class XKeyboard {
  public:
   // The held modifiers are matched with the event's state first: a modifier released or pressed
-  // while another window had the focus counts as the X server says.
-  void Deliver(const XKeyInput& key);
+  // while another window had the focus counts as the X server says. False when the key queue is
+  // full: the event was not taken and is to be delivered again later (KeyDown).
+  bool Deliver(const XKeyInput& key);
 
   // The window lost the keyboard focus.
   void FocusLost();

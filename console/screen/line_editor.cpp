@@ -7,11 +7,13 @@
 #include <string_view>
 
 #include "console/input/keyboard.h"
+#include "console/screen/code_page_437.h"
 #include "console/screen/text_screen.h"
 #include "support/clock.h"
 #include "support/error_state.h"
 #include "support/out_of_memory.h"
 #include "support/run_flags.h"
+#include "support/utf8.h"
 
 namespace orvane {
 namespace {
@@ -20,11 +22,11 @@ constexpr std::size_t kMaxEditLength = 255;
 constexpr std::int64_t kPollMs = 10;
 constexpr std::size_t kTabWidth = 8;
 
-constexpr char kBell = 7;
-constexpr char kBackspace = 8;
-constexpr char kTab = 9;
-constexpr char kLineFeed = 10;
-constexpr char kEnter = 13;
+constexpr char32_t kBell = 7;
+constexpr char32_t kBackspace = 8;
+constexpr char32_t kTab = 9;
+constexpr char32_t kLineFeed = 10;
+constexpr char32_t kEnter = 13;
 
 // Called with the edit line after every keystroke: stores the value and returns true when the
 // line passes the target's check.
@@ -119,15 +121,27 @@ std::optional<std::int16_t> IntegerValue(std::string_view field) {
   return DecimalValue(field);
 }
 
-// The next one-character key; nothing when the run is being stopped. Extended keys (two
-// characters) are skipped.
-std::optional<char> WaitForKey() {
+// The next character key (its UTF-8 text); nothing when the run is being stopped. Extended keys
+// (a zero byte and the scan code) are skipped.
+std::optional<Text> WaitForKey() {
   for (;;) {
     TheClock().SleepMs(kPollMs);
-    const Text key = PollKey();
+    Text key = PollKey();
     if (StopRequested()) return std::nullopt;
-    if (key.size() == 1) return key.front();
+    if (!key.empty() && key.front() != '\0') return key;
   }
+}
+
+char32_t CharacterOf(std::string_view key) {
+  std::size_t position = 0;
+  return NextUtf8(key, position);
+}
+
+void RemoveLastCharacter(Text& text) { text.erase(LastUtf8Start(text)); }
+
+// The line holds what was typed, in UTF-8; the screen shows each character's code page 437 glyph.
+void PutCharacter(TextScreen& screen, char32_t character) {
+  screen.PutText(Text(1, static_cast<char>(GlyphByte(character))), false);
 }
 
 void Edit(const CheckAndStore& checkAndStore) {
@@ -145,31 +159,34 @@ void Edit(const CheckAndStore& checkAndStore) {
   std::size_t pendingSpaces = 0;
   const auto redraw = [&] {
     screen.Restore(screenCopy);
-    for (char c : editText) screen.PutText(Text(1, c), false);
+    for (std::size_t position = 0; position < editText.size();) {
+      PutCharacter(screen, NextUtf8(editText, position));
+    }
   };
 
   for (;;) {
     while (!checkAndStore(editText)) {
-      editText.pop_back();  // the empty line always passes
+      RemoveLastCharacter(editText);  // the empty line always passes
       redraw();
     }
     acceptedText = editText;
 
-    char key = ' ';
+    Text key = " ";
     if (pendingSpaces > 0) {
       --pendingSpaces;
-    } else if (const std::optional<char> polled = WaitForKey()) {
-      key = *polled;
+    } else if (std::optional<Text> polled = WaitForKey()) {
+      key = std::move(*polled);
     } else {
       return;
     }
 
-    switch (key) {
+    const char32_t character = CharacterOf(key);
+    switch (character) {
       case kBell:
-        screen.PutText(Text(1, key), false);
+        PutCharacter(screen, character);
         break;
       case kTab:
-        pendingSpaces = kTabWidth - acceptedText.size() % kTabWidth;
+        pendingSpaces = kTabWidth - Utf8Length(acceptedText) % kTabWidth;
         break;
       case kLineFeed:
       case 11:
@@ -185,14 +202,14 @@ void Edit(const CheckAndStore& checkAndStore) {
         return;
       case kBackspace:
         if (!editText.empty()) {
-          editText.pop_back();
+          RemoveLastCharacter(editText);
           redraw();
         }
         break;
       default:
-        if (acceptedText.size() < kMaxEditLength) {
+        if (Utf8Length(acceptedText) < kMaxEditLength) {
           editText = acceptedText + key;
-          screen.PutText(Text(1, key), false);
+          PutCharacter(screen, character);
         }
         break;
     }

@@ -9,7 +9,9 @@
 namespace orvane {
 
 // Prints "? " and lets the user edit one line, checked after every keystroke against the
-// target's type: a refused character is shown and removed again. Enter stores the line and ends
+// target's type: a refused character is shown and removed again. The line holds the characters
+// typed in UTF-8 (so a name reaches the system as typed), at most 255 of them; the screen shows
+// each with its code page 437 glyph, or a small square for one the code page lacks. Enter stores the line and ends
 // it. Returns at once, without a line end, when the run is being stopped; the target then keeps
 // the value of the last accepted keystroke. Does nothing while an ErrorNumber is pending.
 void PromptInput(Text& target);

@@ -25,6 +25,7 @@ class AudioOutput {
   virtual bool IsPlaying() = 0;
   virtual void Play() = 0;
   // The device stops mixing, so that a sound server may suspend its output, and starts again.
+  // A file output is never paused.
   virtual void Pause() = 0;
   virtual void Resume() = 0;
   // True once the device has reported itself disconnected or a call on it has failed.

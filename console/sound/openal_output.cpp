@@ -2,6 +2,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <string_view>
 #include <vector>
 
 #include "console/sound/audio_output.h"
@@ -17,7 +18,12 @@ class OpenAlOutput final : public AudioOutput {
       : device_(device), context_(context), buffers_(static_cast<std::size_t>(buffers)) {
     alGenSources(1, &source_);
     alGenBuffers(static_cast<ALsizei>(buffers_.size()), buffers_.data());
-    if (alcIsExtensionPresent(device_, "ALC_SOFT_pause_device") == ALC_TRUE) {
+    // OpenAL Soft's WAV file output, paused and resumed, writes on over its header (from byte 8):
+    // the file, which the tests read their beeps from, would no longer be a WAV file. A file has
+    // no sound card to let rest, so that output is never paused.
+    const ALCchar* name = alcGetString(device_, ALC_DEVICE_SPECIFIER);
+    const bool fileOutput = name != nullptr && std::string_view(name) == "Wave File Writer";
+    if (!fileOutput && alcIsExtensionPresent(device_, "ALC_SOFT_pause_device") == ALC_TRUE) {
       pause_ = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
           alcGetProcAddress(device_, "alcDevicePauseSOFT"));
       resume_ = reinterpret_cast<LPALCDEVICERESUMESOFT>(

@@ -4,15 +4,17 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 
 #include "console/sound/audio_output.h"
 #include "console/run_end.h"
 #include "console/sound/sound_stream.h"
 #include "console/sound/sound_worker.h"
 #include "console/sound/tone_generator.h"
-#include "support/process_exit.h"
 
 namespace orvane {
 namespace {
@@ -53,6 +55,35 @@ void QuietenAudioLibraries() {
   }
 }
 
+// The device is opened on a thread of its own: OpenAL Soft waits 30 s for each of its backends
+// whose sound server does not answer (a frozen PulseAudio), and the start-up gives up earlier.
+// A thread left waiting keeps the state alive and closes what it opens late; the run ends anyway.
+struct PendingOpen {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  AudioOpenResult result = AudioOpenResult::kNoDevice;
+  std::unique_ptr<AudioOutput> output;
+};
+
+std::unique_ptr<AudioOutput> OpenWithin(std::chrono::seconds wait, AudioOpenResult& result,
+                                        bool& timedOut) {
+  auto pending = std::make_shared<PendingOpen>();
+  std::thread([pending] {
+    AudioOpenResult opened = AudioOpenResult::kNoDevice;
+    std::unique_ptr<AudioOutput> output = OpenAudioOutput(SoundStream::kBuffers, opened);
+    std::lock_guard lock(pending->mutex);
+    pending->result = opened;
+    pending->output = std::move(output);
+    pending->finished = true;
+    pending->done.notify_all();
+  }).detach();
+  std::unique_lock lock(pending->mutex);
+  timedOut = !pending->done.wait_for(lock, wait, [&pending] { return pending->finished; });
+  result = timedOut ? AudioOpenResult::kNoDevice : pending->result;
+  return timedOut ? nullptr : std::move(pending->output);
+}
+
 std::unique_ptr<AudioOutput> ReopenOutput() {
   AudioOpenResult ignored;
   return OpenAudioOutput(SoundStream::kBuffers, ignored);
@@ -60,21 +91,41 @@ std::unique_ptr<AudioOutput> ReopenOutput() {
 
 }  // namespace
 
-void StartAudio() {
+AudioOpenResult StartAudio() {
   QuietenAudioLibraries();
   AudioOpenResult result = AudioOpenResult::kNoDevice;
-  std::unique_ptr<AudioOutput> output = OpenAudioOutput(SoundStream::kBuffers, result);
+  bool timedOut = false;
+  std::unique_ptr<AudioOutput> output =
+      OpenWithin(std::chrono::seconds(kAudioOpenWaitSeconds), result, timedOut);
   switch (result) {
     case AudioOpenResult::kOpened:
+      StartStream(std::move(output), ReopenOutput);
       break;
     case AudioOpenResult::kNoDevice:
-      std::fputs("orvane: no audio output device could be opened\n", stderr);
-      EndProcess(111);
+      if (timedOut) {
+        std::fprintf(stderr, "orvane: no audio output device answered within %d seconds\n",
+                     kAudioOpenWaitSeconds);
+      } else {
+        std::fputs("orvane: no audio output device could be opened\n", stderr);
+      }
+      break;
     case AudioOpenResult::kNoContext:
       std::fputs("orvane: no audio context could be created on the audio device\n", stderr);
-      EndProcess(222);
+      break;
   }
-  StartStream(std::move(output), ReopenOutput);
+  return result;
+}
+
+std::string AudioFailureMessage(AudioOpenResult result) {
+  const std::string reason = result == AudioOpenResult::kNoContext
+                                 ? "No audio context could be created on the audio device."
+                                 : "No audio output device could be opened (or none answered).";
+  return reason +
+         "\n\nOrvane beeps before every notice and needs an audio output to start.\n"
+         "On a machine without a sound card, let OpenAL Soft use its null output:\n\n"
+         "  printf '[general]\\ndrivers=null\\n' > /tmp/orvane-null.conf\n"
+         "  ALSOFT_CONF=/tmp/orvane-null.conf orvane\n\n"
+         "(README: \"Running without a sound card\").";
 }
 
 void StartAudioOn(std::unique_ptr<AudioOutput> output) { StartStream(std::move(output), {}); }

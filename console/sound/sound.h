@@ -1,16 +1,22 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "console/sound/audio_output.h"
 
 namespace orvane {
 
 // Opens the default audio device and a context on it and makes it current, and starts the
-// thread that feeds it. Without a device the process ends with status 111, without a context
-// with status 222, each after a one-line reason on stderr. Called first by the console start-up,
-// on the process's first thread, before any other thread exists.
-void StartAudio();
+// thread that feeds it. Waits at most kAudioOpenWait for a sound server that does not answer,
+// which counts as no device. Without a device or a context, says why in a line on stderr and
+// returns the reason; the caller ends the run (status 111 or 222). Called first by the console
+// start-up, on the process's first thread.
+inline constexpr int kAudioOpenWaitSeconds = 4;
+AudioOpenResult StartAudio();
+
+// What a user is told in a message box when StartAudio failed for the reason given.
+std::string AudioFailureMessage(AudioOpenResult result);
 
 // Starts the sound on the given output instead of the default device, and never opens another:
 // for in-process tests that play without a sound card. Once per process, before the first Beep.

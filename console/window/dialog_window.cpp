@@ -12,6 +12,7 @@
 #include "console/window/gl_image.h"
 #include "console/window/wm_hints.h"
 #include "console/window/window_wake.h"
+#include "support/run_flags.h"
 
 namespace orvane {
 namespace {
@@ -32,6 +33,7 @@ std::thread::id windowThread;
 std::function<void()> pumpOnce;
 std::optional<OpenDialog> openDialog;
 std::optional<unsigned long> dismissedWindow;
+bool consoleFocused = false;
 
 void CloseDialog(BoxAnswer answer) {
   const int window = openDialog->window;
@@ -94,10 +96,19 @@ void InstallDialogBox(std::function<void()> pump) {
 }
 
 void ServeDialogs() {
+  if (TheRunFlags().closeRequest.load(std::memory_order_acquire)) {
+    // The close button ends the run, a box up or not: every box is answered as Escape answers
+    // it, so the thread waiting in it goes on to the run's end.
+    if (openDialog) CloseDialog(EscapeAnswer(openDialog->buttons));
+    while (const auto request = broker.OpenNext()) broker.AnswerOpen(EscapeAnswer(request->buttons));
+    return;
+  }
   if (openDialog && dismissedWindow == openDialog->xWindow) {
     CloseDialog(EscapeAnswer(openDialog->buttons));
   }
   dismissedWindow.reset();
+  if (openDialog && std::exchange(consoleFocused, false)) ActivateDialog(openDialog->xWindow);
+  consoleFocused = false;
   if (openDialog) return;
   const auto request = broker.OpenNext();
   if (!request) return;
@@ -113,6 +124,11 @@ void ServeDialogs() {
   glutKeyboardFunc(DialogKey);
   glutMouseFunc(DialogMouse);
   openDialog = std::move(dialog);
+}
+
+void ConsoleFocused() {
+  consoleFocused = true;
+  WakeWindowThread();
 }
 
 void DismissDialogWindow(unsigned long xWindow) {

@@ -20,4 +20,8 @@ void ServeDialogs();
 // Xlib nor the windowing library may be called there.
 void DismissDialogWindow(unsigned long xWindow);
 
+// Called from the X event filter when the console got the keyboard focus (a click, the manager's
+// activation): an open dialog is raised and given the focus back. Only notes it, as above.
+void ConsoleFocused();
+
 }  // namespace orvane

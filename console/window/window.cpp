@@ -187,13 +187,16 @@ void OnReshape(int width, int height) {
   }
 }
 
-// The windowing library's fatal errors (no display to open, for one) end the process at once
-// with status 1, without the exit handlers: the other threads are still running.
+// Status 1 unless a run that could not start is showing why (EndWithBox).
+int windowingFailureStatus = 1;
+
+// The windowing library's fatal errors (no display to open, for one) end the process at once,
+// without the exit handlers: the other threads are still running.
 [[noreturn]] void WindowingFailed(const char* format, va_list arguments) {
   std::fputs("orvane: ", stderr);
   std::vfprintf(stderr, format, arguments);
   std::fputc('\n', stderr);
-  EndProcess(1);
+  EndProcess(windowingFailureStatus);
 }
 
 // One turn of the window thread. The first pass reads the X events and the console's keys go to
@@ -226,6 +229,18 @@ void Turn() {
 }  // namespace
 
 void InstallWindowDialogBox() { InstallDialogBox(Turn); }
+
+void EndWithBox(int argc, char** argv, const std::string& caption, const std::string& text,
+                int status) {
+  windowingFailureStatus = status;
+  glutInitErrorFunc(WindowingFailed);
+  glutInit(&argc, argv);
+  glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGBA);
+  // The window loop turns without a console (there is none) until the box is answered.
+  InstallWindowDialogBox();
+  ShowMessageBox(caption, text, BoxButtons::kOk);
+  EndProcess(status);
+}
 
 void RunWindow(int argc, char** argv, Renderer& renderer) {
   state.renderer = &renderer;

@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "console/window/icon_data.h"
+#include "support/process_exit.h"
 
 namespace orvane {
 namespace {
@@ -20,6 +23,9 @@ enum class Role { kNone, kConsole, kDialog };
 // Window thread only.
 struct WmState {
   Role nextRole = Role::kNone;
+  // The window created for the role expected, until it is mapped.
+  Role createdRole = Role::kNone;
+  Window createdWindow = 0;
   int nextWidth = 0;
   int nextHeight = 0;
   Display* display = nullptr;
@@ -156,6 +162,22 @@ void FreeConsoleSize() {
   XSetWMNormalHints(wm.display, wm.console, &hints);
 }
 
+void ActivateDialog(unsigned long dialog) {
+  if (wm.display == nullptr) return;
+  XRaiseWindow(wm.display, dialog);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = dialog;
+  event.xclient.message_type = Intern(wm.display, "_NET_ACTIVE_WINDOW");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 1;  // asked for by an application
+  event.xclient.data.l[1] = CurrentTime;
+  event.xclient.data.l[2] = static_cast<long>(wm.console);  // the window active now
+  XSendEvent(wm.display, DefaultRootWindow(wm.display), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XFlush(wm.display);
+}
+
 void DropConsoleMaximize() {
   if (wm.display == nullptr) return;
   const Atom state = Intern(wm.display, "_NET_WM_STATE");
@@ -177,17 +199,56 @@ void DropConsoleMaximize() {
 
 }  // namespace orvane
 
+namespace {
+
+// Xlib's own definition of a function this program stands in for. Without it (Xlib loaded in a
+// way RTLD_NEXT does not reach) no window can be made: the run ends as on the windowing library's
+// other fatal errors.
+void* XlibFunction(const char* name) {
+  void* function = dlsym(RTLD_NEXT, name);
+  if (function == nullptr) {
+    std::fprintf(stderr, "orvane: Xlib's %s could not be found\n", name);
+    orvane::EndProcess(1);
+  }
+  return function;
+}
+
+}  // namespace
+
 // The windowing library creates and maps a window in one call, so its map is where the hints
-// are set: this definition stands in for Xlib's for the whole process and passes every call
-// on to it.
-extern "C" int XMapWindow(Display* display, Window window) {
-  using MapFunction = int (*)(Display*, Window);
-  static const auto xlibMap = reinterpret_cast<MapFunction>(dlsym(RTLD_NEXT, "XMapWindow"));
+// are set. These definitions stand in for Xlib's for the whole process and pass every call on to
+// it; the hints go only onto the window created next at the top level after an Expect call, never
+// onto a window another library creates or maps.
+extern "C" Window XCreateWindow(Display* display, Window parent, int x, int y, unsigned width,
+                                unsigned height, unsigned borderWidth, int depth,
+                                unsigned windowClass, Visual* visual, unsigned long valueMask,
+                                XSetWindowAttributes* attributes) {
+  using CreateFunction = Window (*)(Display*, Window, int, int, unsigned, unsigned, unsigned, int,
+                                    unsigned, Visual*, unsigned long, XSetWindowAttributes*);
+  static const auto xlibCreate = reinterpret_cast<CreateFunction>(XlibFunction("XCreateWindow"));
+  const Window window = xlibCreate(display, parent, x, y, width, height, borderWidth, depth,
+                                   windowClass, visual, valueMask, attributes);
   using orvane::Role;
   using orvane::wm;
-  const Role role = wm.nextRole;
-  wm.nextRole = Role::kNone;
-  if (role == Role::kConsole) orvane::PrepareConsole(display, window, wm.nextWidth, wm.nextHeight);
-  if (role == Role::kDialog) orvane::PrepareDialog(display, window, wm.nextWidth, wm.nextHeight);
+  if (wm.nextRole != Role::kNone && window != 0 && parent == DefaultRootWindow(display)) {
+    wm.createdRole = std::exchange(wm.nextRole, Role::kNone);
+    wm.createdWindow = window;
+  }
+  return window;
+}
+
+extern "C" int XMapWindow(Display* display, Window window) {
+  using MapFunction = int (*)(Display*, Window);
+  static const auto xlibMap = reinterpret_cast<MapFunction>(XlibFunction("XMapWindow"));
+  using orvane::Role;
+  using orvane::wm;
+  if (window == wm.createdWindow && wm.createdRole != Role::kNone) {
+    const Role role = std::exchange(wm.createdRole, Role::kNone);
+    if (role == Role::kConsole) {
+      orvane::PrepareConsole(display, window, wm.nextWidth, wm.nextHeight);
+    } else {
+      orvane::PrepareDialog(display, window, wm.nextWidth, wm.nextHeight);
+    }
+  }
   return xlibMap(display, window);
 }

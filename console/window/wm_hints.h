@@ -22,6 +22,10 @@ void ExpectDialogWindow(int width, int height);
 void FixConsoleSize(int width, int height);
 void FreeConsoleSize();
 
+// Asks the manager to raise a dialog of the console and give it the focus (a click on the console
+// must not leave the box it waits for behind it).
+void ActivateDialog(unsigned long dialog);
+
 // Asks the manager to drop a maximized state it put on the console despite the fixed size.
 // Costs a round trip to the X server; meant for when the console has the wrong size.
 void DropConsoleMaximize();

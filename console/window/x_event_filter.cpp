@@ -1,10 +1,14 @@
 #include "console/window/x_event_filter.h"
 
 #include <array>
+#include <deque>
+#include <optional>
 #include <vector>
 
 #include "console/window/dialog_window.h"
+#include "console/input/keyboard.h"
 #include "console/input/x_keys.h"
+#include "console/window/window_wake.h"
 #include "support/run_flags.h"
 
 // Xlib's extension interface (XESetWireToEvent) comes last: it defines min and max as macros.
@@ -29,6 +33,9 @@ struct FilterState {
   // hands them to the keyboard: translating needs XLookupString, which may ask the server for the
   // keymap and so must not run while Xlib reads.
   std::vector<XEvent> keyEvents;
+  // Translated events the keyboard could not take yet (its queue was full), oldest first; an
+  // empty entry is a loss of the focus.
+  std::deque<std::optional<XKeyInput>> waiting;
   XKeyboard keyboard;
 };
 
@@ -44,6 +51,12 @@ bool KeepEvent(const XEvent& event) {
       return true;
     case FocusOut:
       if (event.xfocus.window == filter.consoleWindow) filter.keyEvents.push_back(event);
+      return true;
+    case FocusIn:
+      // Focus moves that a keyboard grab makes (a manager's key binding) are not activations.
+      if (event.xfocus.window == filter.consoleWindow && event.xfocus.mode == NotifyNormal) {
+        ConsoleFocused();
+      }
       return true;
     case ClientMessage:
       if (event.xclient.message_type != filter.wmProtocols ||
@@ -86,28 +99,46 @@ void InstallXEventFilter(void (*onConsoleExposed)()) {
     XSelectInput(display, filter.consoleWindow, attributes.your_event_mask | FocusChangeMask);
   }
 
-  for (int type : {KeyPress, KeyRelease, FocusOut, ClientMessage, Expose}) {
+  // Keys wait while the queue is full; the driver's taking one wakes the loop to deliver them.
+  SetKeyRoomListener(WakeWindowThread);
+
+  for (int type : {KeyPress, KeyRelease, FocusIn, FocusOut, ClientMessage, Expose}) {
     filter.originalConverters[type] = XESetWireToEvent(display, type, FilterEvent);
   }
 }
 
 void DeliverConsoleKeys() {
-  if (filter.keyEvents.empty()) return;
   // Taken out first: XLookupString may read further events, which wait for the next call.
   std::vector<XEvent> events;
   events.swap(filter.keyEvents);
+  // Translated as they arrive, with the keymap they were typed with.
   for (XEvent& event : events) {
     if (event.type == FocusOut) {
-      filter.keyboard.FocusLost();
+      filter.waiting.emplace_back();
       continue;
     }
     KeySym keysym = NoSymbol;
     char text[8];
     XLookupString(&event.xkey, text, sizeof text, &keysym, nullptr);
-    filter.keyboard.Deliver({.press = event.type == KeyPress,
-                             .keycode = event.xkey.keycode,
-                             .keysym = keysym,
-                             .state = event.xkey.state});
+    filter.waiting.emplace_back(XKeyInput{.press = event.type == KeyPress,
+                                          .keycode = event.xkey.keycode,
+                                          .keysym = keysym,
+                                          .state = event.xkey.state});
+  }
+  while (!filter.waiting.empty()) {
+    const std::optional<XKeyInput>& next = filter.waiting.front();
+    if (!next) {
+      filter.keyboard.FocusLost();
+    } else if (!filter.keyboard.Deliver(*next)) {
+      break;
+    }
+    filter.waiting.pop_front();
+  }
+  // Ctrl+Break ends the run at any time, also behind keys that wait for the driver.
+  for (const std::optional<XKeyInput>& key : filter.waiting) {
+    if (key && key->press && KeyCodeFromKeysym(key->keysym, key->state) == kKeyBreak) {
+      KeyDown(kKeyBreak);
+    }
   }
 }
 

@@ -10,13 +10,15 @@ namespace orvane {
 // - the window manager's request to close the console window only sets closeRequest (the
 //   windowing library would destroy the window); for another window it is handed to the dialog
 //   box as DismissDialogWindow;
+// - the console window's gaining the focus is told to the dialog box (ConsoleFocused);
 // - an Expose of the console window calls onConsoleExposed and is passed on.
 // The callbacks run inside Xlib's reading: they must not call Xlib or the windowing library.
 void InstallXEventFilter(void (*onConsoleExposed)());
 
 // Window loop, outside the windowing library's callbacks: hands the console window's key events
 // read so far to KeyDown and KeyUp, translated from the keysym and the modifier state X reports
-// (console/x_keys.h).
+// (console/x_keys.h). Keys the full key queue cannot take wait, in order, until the driver has
+// taken one (the keyboard's room listener wakes the loop); a Ctrl+Break among them acts at once.
 void DeliverConsoleKeys();
 
 }  // namespace orvane

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The beep through the real audio output, written to a WAV file by OpenAL Soft's file output:
 # two beeps in a row must give two separate tones of about 0.199 s at 783.99 Hz, the second
-# starting about a quarter second after the first. With no audio output that works, the audio
-# start-up must end the process with status 111 and say why on stderr, and on a machine without
-# a sound card that reason is all stderr shows unless the user asks OpenAL Soft for its log.
+# starting about a quarter second after the first; with a rest in between the file still holds
+# both. With no audio output that works, the audio start-up must end the process with status 111
+# and say why on stderr, and on a machine without a sound card that reason is all stderr shows
+# unless the user asks OpenAL Soft for its log.
 set -euo pipefail
 build=${ORVANE_BUILD:?ORVANE_BUILD must name the build folder}
 probe=$build/tools/beep_probe
@@ -39,6 +40,15 @@ awk '$1 == "tone" { start[$2] = $4 } END {
   printf "the second tone starts %.3f s after the first\n", gap
   exit !(gap >= 0.24 && gap <= 0.32)
 }' "$work/analysis.txt" || fail "the tones are not a quarter second apart"
+
+# With a rest between the beeps (the output rests a second after a tone) the file output is
+# never paused: paused and resumed, OpenAL Soft's WAV writer goes on over its own header, and
+# the second tone would be lost in a file that is no longer a WAV file.
+ALSOFT_CONF=$work/wave.conf "$probe" 1.5 || fail "the probe with a rest ended with status $?"
+"$analyze" "$work/beeps.wav" >"$work/rested.txt" || fail "after a rest the WAV file could not be analysed"
+tones=$(awk '$1 == "tones" { print $2 }' "$work/rested.txt")
+[ "$tones" = 2 ] || fail "after a rest the WAV file holds ${tones:-no} tones, not 2: $(cat "$work/rested.txt")"
+echo "after a rest the WAV file still holds both tones"
 
 printf '[general]\ndrivers=nonexistent\n' >"$work/none.conf"
 status=0

@@ -3,7 +3,8 @@
 # program (ORVANE_DEMO=raise15key: the e key raises ErrorNumber 15 with no trap armed): the
 # console floats at 640 x 400 instead of being tiled over the screen, and the dialog floats too
 # and shows its text, read back from the screen itself, in the window mode and over the
-# full-screen console.
+# full-screen console. A click on the console while the dialog is up gives the focus back to the
+# dialog and keeps it in front; the console's close button ends the run with the dialog up.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -66,11 +67,18 @@ check_dialog() {
     cat "$E2E_WORK/cells.txt" >&2 || true
     e2e_fail "the dialog is not drawn on top $1; it is at $(e2e_geometry "$dialog")"
   }
-  xdotool windowactivate --sync "$dialog" 2>/dev/null || true
+  # Clicked where the dialog is not, the console hands the focus back: the dialog is in front and
+  # takes the answer.
+  local x y width height
+  read -r x y width height < <(e2e_geometry "$console")
+  xdotool mousemove --sync $((x + 20)) $((y + 20)) click 1
+  e2e_poll dialog_focused || e2e_fail "the focus stayed on $(xdotool getwindowfocus) after a click on the console $1"
+  e2e_poll dialog_drawn || e2e_fail "the dialog is behind the console after a click on it $1"
   xdotool key y
   e2e_poll not_viewable "$dialog" || e2e_fail "the dialog stayed after Yes $1"
   e2e_running || e2e_fail "the run ended after Yes (status $E2E_STATUS)"
 }
+dialog_focused() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ]; }
 not_viewable() { ! xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 check_dialog "in the window mode"
@@ -87,3 +95,21 @@ xdotool windowactivate --sync "$console" 2>/dev/null || true
 xdotool key ctrl+Pause
 e2e_wait_exit
 [ "$E2E_STATUS" = 0 ] || e2e_fail "Ctrl+Break ended the run with status $E2E_STATUS"
+echo "Ctrl+Break ends the run with status 0"
+
+# The console's close button while the dialog is up ends the run, as at any other moment.
+ORVANE_DEMO=raise15key "$E2E_BUILD/tools/console_demo" >"$E2E_WORK/program.out" \
+  2>"$E2E_WORK/program.err" &
+E2E_PID=$!
+E2E_STATUS=
+e2e_poll find_named '^Orvane console demo$' || e2e_fail "no console window the second time"
+console=$FOUND
+E2E_WINDOW=$console
+e2e_wait_row 23 '^ Filler line 17 *$'
+xdotool windowactivate --sync "$console" 2>/dev/null || true
+xdotool key e
+e2e_poll find_named '^Unhandled Error #15$' || e2e_fail "the dialog did not appear the second time"
+e2e_close_window
+e2e_wait_exit
+[ "$E2E_STATUS" = 0 ] || e2e_fail "the close button with the dialog up ended the run with status $E2E_STATUS"
+echo "the close button ends the run with the dialog up, status 0"

@@ -202,7 +202,8 @@ off_y=$(((dy + dh / 2) - (cy + ch / 2)))
 expect_dialog_on_top "in the window mode"
 activate_and_click_console
 expect_dialog_on_top "after the console was activated and clicked"
-echo "the dialog is centred over the console and stays on top of it"
+e2e_poll is_active "$dialog" || e2e_fail "the console kept the focus from the dialog after a click"
+echo "the dialog is centred over the console, stays on top of it and gets the focus back"
 answer_dialog n
 e2e_wait_exit
 [ "$E2E_STATUS" = 0 ] || e2e_fail "No ended the run with status $E2E_STATUS"

@@ -106,7 +106,7 @@ TEST_F(KeyboardTest, KeySequencesGiveTheKeyboardServiceTexts) {
       {"Ctrl+Backspace", With(kKeyLeftCtrl, Press(8)), {Char(127)}},
       {"Ctrl+Left", With(kKeyLeftCtrl, Press(kLeft)), {Extended(115)}},
       {"extended key without a row", Press(ExtendedKey(0x4C)), {Extended(0x4C)}},
-      {"character above 127 is queued unchanged", Press(200), {Char(200)}},
+      {"Latin-1 character is queued in UTF-8", Press(0xC8), {"\xC3\x88"}},
       {"character 0 gives no key", Press(0), {}},
       {"Pause and Break queue nothing", Then(Press(kKeyBreak), Press('z')), {Char('z')}},
       {"keys keep their order", Then(Press('x'), Then(Press(kUp), Press(13))),
@@ -248,21 +248,56 @@ TEST(KeyTableTest, EveryCharacterKeyHasARowThatGivesItBackUnmodified) {
   EXPECT_EQ(FindKeyRow(7), nullptr);
 }
 
-TEST_F(KeyboardTest, SixteenQuickKeysDeliverTheFirstFifteen) {
-  for (char c = 'a'; c < 'a' + 16; ++c) Send(Press(c));
+std::atomic<int> roomCalls{0};
+void CountRoomCall() { roomCalls.fetch_add(1); }
+
+// A sixteenth key is refused, not dropped: the window keeps it until the driver's taking a key
+// calls the room listener. Keys that need no place (Pause, releases) are still taken.
+TEST_F(KeyboardTest, AFullQueueRefusesTheKeyUntilTheDriverMakesRoom) {
+  roomCalls = 0;
+  SetKeyRoomListener(CountRoomCall);
+  for (char c = 'a'; c < 'a' + 15; ++c) EXPECT_TRUE(KeyDown(c)) << c;
+  EXPECT_FALSE(KeyDown('p'));
+  KeyUp('p');
+  EXPECT_FALSE(KeyDown('p'));
+  EXPECT_EQ(roomCalls, 0);
+  EXPECT_EQ(PollKey(), Char('a'));
+  EXPECT_EQ(roomCalls, 1);
+  EXPECT_TRUE(KeyDown('p'));
+  EXPECT_EQ(PollKey(), Char('b'));
+  EXPECT_EQ(roomCalls, 1) << "no key was waiting";
+  EXPECT_TRUE(KeyDown(kKeyPause));
+  EXPECT_TRUE(KeyDown('q')) << "the key after Pause only resumes";
   std::vector<Text> expected;
-  for (char c = 'a'; c < 'a' + 15; ++c) expected.push_back(Char(c));
+  for (char c = 'c'; c < 'a' + 15; ++c) expected.push_back(Char(c));
+  expected.push_back(Char('p'));
   EXPECT_EQ(Drain(), expected);
+  SetKeyRoomListener(nullptr);
 
   // After a partial take the ring wraps and again holds 15 keys.
   for (char c = 'A'; c < 'A' + 10; ++c) Send(Press(c));
   EXPECT_EQ(PollKey(), Char('A'));
   EXPECT_EQ(PollKey(), Char('B'));
-  for (char c = '0'; c < '0' + 8; ++c) Send(Press(c));
+  for (char c = '0'; c < '0' + 7; ++c) Send(Press(c));
+  EXPECT_FALSE(KeyDown('7'));
   expected.clear();
   for (char c = 'C'; c < 'A' + 10; ++c) expected.push_back(Char(c));
   for (char c = '0'; c < '0' + 7; ++c) expected.push_back(Char(c));
   EXPECT_EQ(Drain(), expected);
+}
+
+// Characters beyond ASCII come out of PollKey as their UTF-8 sequence, in every state.
+TEST_F(KeyboardTest, CharactersBeyondAsciiArriveInUtf8) {
+  Send(Press(CharacterKey(U'\u00E9')));
+  Send(Press(CharacterKey(U'\u00DF')));
+  Send(With(kKeyLeftShift, Press(CharacterKey(U'\u00DC'))));
+  Send(Press(CharacterKey(U'\u20AC')));
+  Send(With(kKeyLeftCtrl, Press(CharacterKey(U'\u20AC'))));
+  Send(Press(CharacterKey(U'\U0001F600')));
+  EXPECT_EQ(Drain(), (std::vector<Text>{"\xC3\xA9", "\xC3\x9F", "\xC3\x9C", "\xE2\x82\xAC",
+                                        "\xE2\x82\xAC", "\xF0\x9F\x98\x80"}));
+  // The codes of extended keys and modifiers are no characters.
+  EXPECT_NE(CharacterKey(U'\u3B00'), ExtendedKey(0x3B));
 }
 
 TEST_F(KeyboardTest, PauseSuspendsAndTheNextKeyOnlyResumes) {

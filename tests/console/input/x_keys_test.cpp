@@ -156,16 +156,17 @@ TEST_F(XKeysTest, NoKeysymInAnyStateGivesAZeroCode) {
   EXPECT_GT(checked, 1000);
 }
 
-// Characters above 127 reach the screen as the Latin-1 byte the keysym names; keysyms outside
-// Latin-1 and the keys the console knows give nothing.
-TEST(KeyCodeFromKeysymTest, Latin1AndUnknownKeysyms) {
+// A character keysym gives the character it names, Latin-1 or not; dead keys, level shifts and
+// the compose key give nothing.
+TEST(KeyCodeFromKeysymTest, CharacterAndUnknownKeysyms) {
   struct Case {
     KeySym keysym;
     std::optional<KeyCode> code;
   };
   const Case cases[] = {
       {XK_eacute, 0xE9},       {XK_ydiaeresis, 0xFF}, {XK_nobreakspace, 0xA0},
-      {XK_EuroSign, std::nullopt}, {XK_Cyrillic_a, std::nullopt}, {XK_dead_acute, std::nullopt},
+      {XK_EuroSign, 0x01000000 + 0x20AC}, {XK_Cyrillic_a, 0x01000000 + 0x0430},
+      {0x01000439, 0x01000000 + 0x0439}, {XK_dead_acute, std::nullopt},
       {XK_ISO_Level3_Shift, std::nullopt}, {XK_Multi_key, std::nullopt},
   };
   for (const Case& c : cases) {

@@ -238,6 +238,39 @@ TEST_F(LineEditorTest, LineStopsAt255CharactersButTakesBackspaceAndEnter) {
   EXPECT_EQ(console_.Row(4), Padded(std::string(16, 'x') + "y"));
 }
 
+// A name holds what was typed, in UTF-8, and the screen shows the code page 437 glyphs: é 0x82,
+// ß 0xE1, Ü 0x9A, and the small square 0xFE for the euro sign, which the code page lacks.
+// Backspace, Tab and the length limit count characters, not bytes.
+TEST_F(LineEditorTest, CharactersBeyondAsciiAreKeptInUtf8AndShownAsTheirGlyphs) {
+  Text value;
+  console_.Start([&value] { PromptInput(value); });
+  for (char32_t c : {U'M', U'a', U'\u00DF', U'_', U'\u00DC', U'\u00E9', U'\u20AC', U'x'}) {
+    console_.Press(CharacterKey(c));
+  }
+  console_.Press(kBackspace);
+  console_.Press(9);
+  console_.Press(kEnter);
+  ASSERT_TRUE(console_.WaitUntilEnded());
+  EXPECT_EQ(value, "Ma\xC3\x9F_\xC3\x9C\xC3\xA9\xE2\x82\xAC ");
+  EXPECT_EQ(console_.Row(1), Padded("? Ma\xE1_\x9A\x82\xFE "));
+}
+
+TEST_F(LineEditorTest, LengthLimitCountsCharactersNotBytes) {
+  Text longName;
+  console_.Start([&longName] { PromptInput(longName); });
+  for (int i = 0; i < 260; ++i) {
+    if (i > 0 && i % 15 == 0) {
+      ASSERT_TRUE(console_.WaitUntilBlocked());
+    }
+    console_.Press(CharacterKey(U'\u00E9'));
+  }
+  console_.Press(kEnter);
+  ASSERT_TRUE(console_.WaitUntilEnded());
+  std::string expected;
+  for (int i = 0; i < 255; ++i) expected += "\xC3\xA9";
+  EXPECT_EQ(longName, expected);
+}
+
 TEST_F(LineEditorTest, StopDuringTheEditReturnsAtOnceWithTheAcceptedValue) {
   Text value;
   console_.Start([&value] { PromptInput(value); });
