@@ -2,9 +2,13 @@
 
 #include <X11/X.h>
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <cstdlib>
 #include <utility>
+
+#include "support/utf8.h"
 
 namespace orvane {
 
@@ -73,15 +77,90 @@ std::optional<KeyCode> KeyCodeFromKeysym(unsigned long keysym, unsigned state) {
   }
 }
 
+namespace {
+
+// The compose table of the user's locale, as the environment names it (the program sets no
+// locale of its own); none when the locale has no table.
+xkb_compose_state* NewComposeState() {
+  const char* locale = "C";
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') {
+      locale = value;
+      break;
+    }
+  }
+  xkb_context* context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+  if (context == nullptr) return nullptr;
+  xkb_compose_table* table =
+      xkb_compose_table_new_from_locale(context, locale, XKB_COMPOSE_COMPILE_NO_FLAGS);
+  xkb_context_unref(context);
+  if (table == nullptr) return nullptr;
+  xkb_compose_state* state = xkb_compose_state_new(table, XKB_COMPOSE_STATE_NO_FLAGS);
+  xkb_compose_table_unref(table);
+  return state;
+}
+
+}  // namespace
+
+XKeyboard::XKeyboard() = default;
+XKeyboard::~XKeyboard() = default;
+
+void XKeyboard::ComposeDeleter::operator()(xkb_compose_state* state) const {
+  xkb_compose_state_unref(state);
+}
+
+std::optional<unsigned long> XKeyboard::Compose(unsigned long keysym) {
+  // Read on the first key, not when the window starts.
+  if (!composeLoaded_) {
+    composeLoaded_ = true;
+    compose_.reset(NewComposeState());
+  }
+  xkb_compose_state* state = compose_.get();
+  if (state == nullptr ||
+      xkb_compose_state_feed(state, static_cast<xkb_keysym_t>(keysym)) == XKB_COMPOSE_FEED_IGNORED) {
+    return keysym;
+  }
+  switch (xkb_compose_state_get_status(state)) {
+    case XKB_COMPOSE_COMPOSING:
+      return std::nullopt;
+    case XKB_COMPOSE_COMPOSED: {
+      xkb_keysym_t composed = xkb_compose_state_get_one_sym(state);
+      if (composed == XKB_KEY_NoSymbol) {
+        // A result of several characters: its first one.
+        char text[64];
+        if (xkb_compose_state_get_utf8(state, text, sizeof text) > 0) {
+          std::size_t position = 0;
+          composed = xkb_utf32_to_keysym(NextUtf8(text, position));
+        }
+      }
+      xkb_compose_state_reset(state);
+      return composed;
+    }
+    case XKB_COMPOSE_CANCELLED:
+      // The key that ends no sequence counts as itself; only the dead key is lost.
+      xkb_compose_state_reset(state);
+      return keysym;
+    default:
+      return keysym;
+  }
+}
+
 bool XKeyboard::Deliver(const XKeyInput& key) {
   MatchHeldModifiers({.shift = (key.state & ShiftMask) != 0,
                       .ctrl = (key.state & ControlMask) != 0,
                       .alt = (key.state & Mod1Mask) != 0});
   KeyCode& pressed = pressed_[key.keycode & 0xFF];
   if (key.press) {
-    const std::optional<KeyCode> code = KeyCodeFromKeysym(key.keysym, key.state);
+    std::optional<KeyCode> code = std::exchange(refused_, std::nullopt);
+    if (!code) {
+      const std::optional<unsigned long> keysym = Compose(key.keysym);
+      if (keysym) code = KeyCodeFromKeysym(*keysym, key.state);
+    }
     pressed = code.value_or(0);
-    return !code || KeyDown(*code);
+    if (!code || KeyDown(*code)) return true;
+    refused_ = code;
+    return false;
   }
   KeyCode code = std::exchange(pressed, 0);
   // Pressed before the window had the focus: the release's own keysym is the best guess.
@@ -91,6 +170,7 @@ bool XKeyboard::Deliver(const XKeyInput& key) {
 }
 
 void XKeyboard::FocusLost() {
+  if (compose_) xkb_compose_state_reset(compose_.get());
   pressed_.fill(0);
   ReleaseHeldKeys();
 }

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "console/input/keyboard.h"
+
+struct xkb_compose_state;
 
 namespace orvane {
 
@@ -26,8 +29,14 @@ struct XKeyInput {
 std::optional<KeyCode> KeyCodeFromKeysym(unsigned long keysym, unsigned state);
 
 // Turns the console window's X key events into KeyDown and KeyUp. Window thread only.
+// Dead keys and the compose key combine with the keys after them as the locale's compose table
+// says (dead_acute then e gives é); a key that ends no sequence is taken as itself, and only the
+// dead key is lost.
 class XKeyboard {
  public:
+  XKeyboard();
+  ~XKeyboard();
+
   // The held modifiers are matched with the event's state first: a modifier released or pressed
   // while another window had the focus counts as the X server says. False when the key queue is
   // full: the event was not taken and is to be delivered again later (KeyDown).
@@ -37,6 +46,18 @@ class XKeyboard {
   void FocusLost();
 
  private:
+  struct ComposeDeleter {
+    void operator()(xkb_compose_state* state) const;
+  };
+
+  // The keysym a press gives after the compose table: its own, the composed one, or nothing
+  // while a sequence is under way.
+  std::optional<unsigned long> Compose(unsigned long keysym);
+
+  bool composeLoaded_ = false;
+  std::unique_ptr<xkb_compose_state, ComposeDeleter> compose_;
+  // The KeyCode of a press the full queue refused: offered again as it was, not composed again.
+  std::optional<KeyCode> refused_;
   // The KeyCode each X keycode gave when pressed (0: none), so that its release ends that key
   // even when the modifiers changed in between (xdotool releases Ctrl before the key).
   std::array<KeyCode, 256> pressed_{};

@@ -21,7 +21,8 @@ class OpenAlOutput final : public AudioOutput {
     // OpenAL Soft's WAV file output, paused and resumed, writes on over its header (from byte 8):
     // the file, which the tests read their beeps from, would no longer be a WAV file. A file has
     // no sound card to let rest, so that output is never paused.
-    const ALCchar* name = alcGetString(device_, ALC_DEVICE_SPECIFIER);
+    // Asked of an open device, ALC_DEVICE_SPECIFIER gives the library's name, this one the device's.
+    const ALCchar* name = alcGetString(device_, ALC_ALL_DEVICES_SPECIFIER);
     const bool fileOutput = name != nullptr && std::string_view(name) == "Wave File Writer";
     if (!fileOutput && alcIsExtensionPresent(device_, "ALC_SOFT_pause_device") == ALC_TRUE) {
       pause_ = reinterpret_cast<LPALCDEVICEPAUSESOFT>(

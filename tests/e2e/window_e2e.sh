@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The ways the window ends a run, and the dialog box, with the demo program:
 # - Ctrl+Break ends the run with status 0;
-# - the close button (WM_DELETE_WINDOW) only asks for the end: while the driver is held in a
-#   dialog box the window stays mapped and the program runs on; once the dialog is answered the
-#   run ends with status 0;
+# - the close button (WM_DELETE_WINDOW) ends the run with status 0, also while the driver is
+#   held in a dialog box, which is then answered as Escape answers it;
 # - the dialog box is a window of its own titled with the caption, answered with a key, the
 #   mouse, or its own close button (which answers No and does not end the run);
 # - a title set while the window exists becomes the window's title;
@@ -68,15 +67,8 @@ size=$(xwininfo -id "$dialog" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {p
 # Three text lines; 37 cells wide, so that the title bar has room for "Demo question".
 [ "$size" = 296x112 ] || e2e_fail "the dialog is $size, expected 37 x 7 cells of 8 x 16"
 e2e_close_window
-sleep 1
-e2e_running || e2e_fail "the close button ended the run while the driver waited in the dialog"
-viewable "$E2E_WINDOW" || e2e_fail "the console window was unmapped by the close button"
-viewable "$dialog" || e2e_fail "the dialog went away by itself"
-e2e_read_screen || e2e_fail "the console window could not be read after the close button"
-xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-xdotool key y
-expect_exit_zero "close button"
-echo "the close button ends the run with status 0 once the driver is free, the window stays until then"
+expect_exit_zero "close button with the dialog up"
+echo "the close button ends the run with status 0 while the driver waits in a dialog"
 
 # A click on the dialog's Yes button.
 start_demo ORVANE_DEMO=dialog

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -119,6 +121,54 @@ TEST_F(XKeysTest, RecordedCombinationsGiveTheKeyTableCodes) {
     Feed(c.events);
     EXPECT_EQ(Outcome(), c.expected);
   }
+}
+
+// Dead keys and the compose key combine with the next keys (the locale's compose table; the C
+// locale's here): what they make is queued in UTF-8. A key that ends no sequence counts as
+// itself, so only the dead key is lost; a loss of the focus forgets a sequence begun.
+TEST_F(XKeysTest, DeadKeysAndTheComposeKeyCombine) {
+  ::setenv("LC_ALL", "C", 1);
+  struct Case {
+    const char* name;
+    std::string events;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"acute e", "P:21:dead_acute:0x0 R:21:dead_acute:0x0 P:26:e:0x0 R:26:e:0x0", "195+169"},
+      {"diaeresis Shift+u",
+       "P:21:dead_diaeresis:0x0 R:21:dead_diaeresis:0x0 P:50:Shift_L:0x0 P:30:U:0x1 R:30:U:0x1 "
+       "R:50:Shift_L:0x1",
+       "195+156"},
+      {"compose o c", "P:135:Multi_key:0x0 R:135:Multi_key:0x0 P:32:o:0x0 R:32:o:0x0 "
+                      "P:54:c:0x0 R:54:c:0x0",
+       "194+169"},
+      {"acute x", "P:21:dead_acute:0x0 R:21:dead_acute:0x0 P:53:x:0x0 R:53:x:0x0", "120"},
+      {"acute, focus lost, e", "P:21:dead_acute:0x0 R:21:dead_acute:0x0 F P:26:e:0x0 R:26:e:0x0",
+       "101"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Feed(c.events);
+    EXPECT_EQ(Outcome(), c.expected);
+  }
+}
+
+// A composed key the full queue refuses is offered again as the composed character, not as the
+// key that completed it.
+TEST_F(XKeysTest, AComposedKeyRefusedByTheFullQueueStaysComposed) {
+  ::setenv("LC_ALL", "C", 1);
+  XKeyboard keyboard;
+  for (int i = 0; i < 15; ++i) ASSERT_TRUE(KeyDown('a'));
+  EXPECT_TRUE(keyboard.Deliver({.press = true, .keycode = 21, .keysym = XK_dead_acute}));
+  EXPECT_TRUE(keyboard.Deliver({.press = false, .keycode = 21, .keysym = XK_dead_acute}));
+  const XKeyInput e{.press = true, .keycode = 26, .keysym = XK_e};
+  EXPECT_FALSE(keyboard.Deliver(e));
+  EXPECT_EQ(PollKey(), "a");
+  EXPECT_TRUE(keyboard.Deliver(e));
+  Text last;
+  for (Text text = PollKey(); !text.empty(); text = PollKey()) last = text;
+  EXPECT_EQ(last, "\xC3\xA9");
 }
 
 // Whatever keysym X reports, in any combination of Shift, Caps Lock, Ctrl, Alt and Num Lock, the
