@@ -1,35 +1,9 @@
 #include "conversion/pattern_summary.h"
 
-#include <charconv>
+#include "conversion/decimal_value.h"
 
 namespace orvane {
 namespace {
-
-// A decimal number: an optional sign, digits with at most one "." or "," among them. Its value
-// only orders the slots; the text written is the slot's own.
-std::optional<double> DecimalValue(std::string_view text) {
-  std::string plain(text);
-  if (plain.starts_with("+-")) return std::nullopt;
-  if (plain.starts_with('+')) plain.erase(0, 1);
-  std::size_t digits = 0;
-  std::size_t marks = 0;
-  for (std::size_t i = 0; i < plain.size(); ++i) {
-    char& c = plain[i];
-    if (c >= '0' && c <= '9') {
-      ++digits;
-    } else if (c == '.' || c == ',') {
-      ++marks;
-      c = '.';
-    } else if (c != '-' || i != 0) {
-      return std::nullopt;
-    }
-  }
-  if (digits == 0 || marks > 1) return std::nullopt;
-  double value = 0;
-  const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
-  if (error != std::errc() || end != plain.data() + plain.size()) return std::nullopt;
-  return value;
-}
 
 std::string_view TrimBlanks(std::string_view text) {
   const std::size_t first = text.find_first_not_of(" \t");

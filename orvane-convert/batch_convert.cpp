@@ -17,6 +17,7 @@
 #include "orvane-convert/conversion_pool.h"
 #include "orvane-convert/nec_conversion.h"
 #include "conversion/pattern_summary.h"
+#include "orvane-convert/noise_report.h"
 #include "orvane-convert/result_file.h"
 #include "orvane-convert/table_conversion.h"
 
@@ -119,16 +120,21 @@ class ResultWriter {
   }
 
   void Refused(const std::string& table, BatchFailure failure) {
-    reports_.push_back({table, std::move(failure), {}, {}});
+    reports_.push_back({table, std::move(failure), {}, {}, std::nullopt});
   }
 
   void Write(const std::string& table, const ConvertedResult& result) {
     const std::string name =
         options_.outDir ? InFolder(*options_.outDir, result.fileName) : *options_.result;
-    const std::string summary =
-        options_.summary ? SummaryLine(name, FindPeak(result.bytes)) : std::string();
+    Report written{table, std::nullopt, {}, {}, std::nullopt};
+    if (options_.summary) written.lines = SummaryLine(name, FindPeak(result.bytes));
+    if (options_.noise) {
+      NoiseReport noise = NoiseReportOf(name, result.bytes, *options_.noise);
+      written.lines += noise.lines;
+      written.notice = std::move(noise.refusal);
+    }
     if (name == kStandardStream) {
-      if (WriteToStandardOutput(table, result.bytes)) Written(table, summary);
+      if (WriteToStandardOutput(table, result.bytes)) Written(std::move(written));
       return;
     }
 
@@ -138,12 +144,13 @@ class ResultWriter {
       if (auto failure = WriteInPlace(target, result.bytes)) {
         return Refused(table, NotWritten(name, *failure, ""));
       }
-      return Written(table, summary);
+      return Written(std::move(written));
     }
     if (auto failure = replacements_.Add(target, result.bytes)) {
       return Refused(table, NotWritten(name, *failure, "; a file of that name is left as it was"));
     }
-    reports_.push_back({table, std::nullopt, name, summary});
+    written.replacement = name;
+    reports_.push_back(std::move(written));
     if (replacements_.waitingFiles() >= kMostWaitingFiles ||
         replacements_.waitingBytes() >= kMostWaitingBytes) {
       Settle(ReplacementBatch::Wait::kOneGroup);
@@ -166,11 +173,11 @@ class ResultWriter {
         settled_.pop_front();
       }
       if (report.failure) {
-        err_ << kProgram << ": " << report.table << ": " << report.failure->message << '\n';
-        statuses_.insert(report.failure->status);
+        Fail(report.table, *report.failure);
       } else {
         // Standard output holds the result itself when RESULT is "-".
-        (options_.result == kStandardStream ? err_ : out_) << report.summary;
+        (options_.result == kStandardStream ? err_ : out_) << report.lines;
+        if (report.notice) Fail(report.table, *report.notice);
       }
       reports_.pop_front();
     }
@@ -184,9 +191,15 @@ class ResultWriter {
   struct Report {
     std::string table;
     std::optional<BatchFailure> failure;
-    std::string replacement;  // the result's name while its replacement is not settled
-    std::string summary;      // the --summary line once the result is written
+    std::string replacement;             // the result's name while its replacement is not settled
+    std::string lines;                   // the --summary and --gt lines once the result is written
+    std::optional<BatchFailure> notice;  // what --gt could not do once the result is written
   };
+
+  void Fail(const std::string& table, const BatchFailure& failure) {
+    err_ << kProgram << ": " << table << ": " << failure.message << '\n';
+    statuses_.insert(failure.status);
+  }
 
   // The folder and the name identify a file that does not exist yet as well as one that does.
   static std::pair<FileId, std::string> NameKey(const std::string& path) {
@@ -195,8 +208,8 @@ class ResultWriter {
             path.substr(folder.size())};
   }
 
-  void Written(const std::string& table, const std::string& summary) {
-    if (!summary.empty()) reports_.push_back({table, std::nullopt, {}, summary});
+  void Written(Report report) {
+    if (!report.lines.empty() || report.notice) reports_.push_back(std::move(report));
   }
 
   static BatchFailure NotWritten(const std::string& name, const WriteFailure& failure,

@@ -4,17 +4,27 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <variant>
 
 namespace orvane {
 namespace {
 
 constexpr unsigned kMostJobs = 1024;
 
+// Options with no short form answer with values beyond any character.
+enum LongOnly : int { kGt = 0x100, kSky, kEarth, kReceiver, kElevations };
+
 constexpr option kLongOptions[] = {
     {"mark", required_argument, nullptr, 'm'},
     {"out-dir", required_argument, nullptr, 'o'},
     {"jobs", required_argument, nullptr, 'j'},
     {"summary", no_argument, nullptr, 's'},
+    {"gt", no_argument, nullptr, kGt},
+    {"sky", required_argument, nullptr, kSky},
+    {"earth", required_argument, nullptr, kEarth},
+    {"receiver", required_argument, nullptr, kReceiver},
+    {"elevations", required_argument, nullptr, kElevations},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -68,6 +78,79 @@ std::optional<unsigned> JobsNamed(std::string_view text) {
   return jobs;
 }
 
+// A plain decimal number ("290", "2.7", "-5"): no exponent, no infinity.
+std::optional<double> PlainNumber(std::string_view text) {
+  double value = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+  if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+constexpr std::string_view kDefaultElevations = "0,5,10,15,20,30,45,60,90";
+
+std::optional<std::vector<double>> ElevationsNamed(std::string_view list) {
+  std::vector<double> elevations;
+  for (;;) {
+    const std::size_t comma = list.find(',');
+    const std::optional<double> elevation = PlainNumber(list.substr(0, comma));
+    if (!elevation || *elevation < -90 || *elevation > 90) return std::nullopt;
+    elevations.push_back(*elevation + 0.0);  // -0 is 0
+    if (comma == std::string_view::npos) return elevations;
+    list.remove_prefix(comma + 1);
+  }
+}
+
+// The --gt options, or what is wrong with them.
+struct NoiseTexts {
+  bool gt = false;
+  std::optional<std::string> sky;
+  std::optional<std::string> earth;
+  std::optional<std::string> receiver;
+  std::optional<std::string> elevations;
+};
+
+std::variant<std::optional<NoiseOptions>, std::string> NoiseOptionsNamed(const NoiseTexts& texts) {
+  if (!texts.gt) {
+    if (texts.sky || texts.earth || texts.receiver || texts.elevations) {
+      return std::string("--sky, --earth, --receiver and --elevations go with --gt");
+    }
+    return std::nullopt;
+  }
+  if (!texts.sky || !texts.earth) {
+    return std::string(
+        "--gt needs the temperatures of the sky and of the earth: --sky K --earth K");
+  }
+  NoiseOptions noise;
+  const auto temperature = [](std::string_view option, const std::string& text, bool zeroTaken,
+                              double& kelvin) -> std::optional<std::string> {
+    const std::optional<double> value = PlainNumber(text);
+    if (value && (*value > 0 || (zeroTaken && *value == 0))) {
+      kelvin = *value + 0.0;
+      return std::nullopt;
+    }
+    return std::string(option) + " takes a temperature in kelvin " +
+           (zeroTaken ? "of 0 or more" : "above 0") + ", not '" + text + "'";
+  };
+  if (auto wrong = temperature("--sky", *texts.sky, false, noise.sky)) return *wrong;
+  if (auto wrong = temperature("--earth", *texts.earth, false, noise.earth)) return *wrong;
+  if (texts.receiver) {
+    if (auto wrong = temperature("--receiver", *texts.receiver, true, noise.receiver)) {
+      return *wrong;
+    }
+  }
+  const std::string list = texts.elevations.value_or(std::string(kDefaultElevations));
+  std::optional<std::vector<double>> elevations = ElevationsNamed(list);
+  if (!elevations) {
+    return "--elevations takes elevations in degrees from -90 to 90 separated by commas, not '" +
+           list + "'";
+  }
+  noise.elevations = std::move(*elevations);
+  return noise;
+}
+
 }  // namespace
 
 BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
@@ -84,6 +167,7 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
   BatchCommand command;
   std::optional<std::string> markName;
   std::optional<std::string> jobsText;
+  NoiseTexts noiseTexts;
   for (int option;
        (option = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr)) != -1;) {
     const std::string_view arg = argv[optind - 1];
@@ -100,6 +184,21 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
       case 's':
         command.options.summary = true;
         break;
+      case kGt:
+        noiseTexts.gt = true;
+        break;
+      case kSky:
+        noiseTexts.sky = optarg;
+        break;
+      case kEarth:
+        noiseTexts.earth = optarg;
+        break;
+      case kReceiver:
+        noiseTexts.receiver = optarg;
+        break;
+      case kElevations:
+        noiseTexts.elevations = optarg;
+        break;
       case 'h':
         command.action = BatchAction::kShowHelp;
         return command;
@@ -111,8 +210,9 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
       default:
         // optopt is 0 for an unknown or ambiguous long option, the option itself for a long
         // option given a value it does not take, and the character for an unknown short one.
-        if (optopt != 0 && std::string_view(kShortOptions).find(static_cast<char>(optopt)) ==
-                               std::string_view::npos) {
+        if (optopt != 0 && optopt < kGt &&
+            std::string_view(kShortOptions).find(static_cast<char>(optopt)) ==
+                std::string_view::npos) {
           return Usage(std::string("invalid option '-") + static_cast<char>(optopt) + "'");
         }
         return Usage(WrongLongOption(arg));
@@ -133,6 +233,9 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
     options.jobs = *jobs;
   }
   if (options.outDir && options.outDir->empty()) return Usage("--out-dir needs a folder");
+  auto noise = NoiseOptionsNamed(noiseTexts);
+  if (auto* wrong = std::get_if<std::string>(&noise)) return Usage(std::move(*wrong));
+  options.noise = std::get<std::optional<NoiseOptions>>(std::move(noise));
 
   options.tables.assign(argv.begin() + optind, argv.end() - 1);
   if (options.tables.empty()) return Usage("no table given");
@@ -186,6 +289,15 @@ Options:
                         ELEVATION separated by tabs: its largest value as written, and the
                         direction of its first line holding it (elevation = 90 - theta); on
                         standard error when RESULT is -
+      --gt              for each result written, its antenna temperature and G/T with the
+                        peak turned to each elevation of --elevations: a line RESULT,
+                        ELEVATION, TA_K, GAIN_DBI and G/T_DB separated by tabs, numbers with
+                        a dot (on standard error when RESULT is -). Needs --sky and --earth
+      --sky=K           brightness temperature of the sky, in kelvin (above 0)
+      --earth=K         brightness temperature of the ground, in kelvin (above 0)
+      --receiver=K      receiver noise temperature added to TA for G/T (default 0)
+      --elevations=LIST  elevations of the peak in degrees from -90 to 90, separated by
+                        commas (default 0,5,10,15,20,30,45,60,90)
   -h, --help            show this help and exit
   -V, --version         show the version and exit
 
@@ -216,6 +328,15 @@ Results: RESULT is used as given; nothing is appended to it. RESULT "-" is stand
   SIGPIPE remove the temporary files and end the program by the same signal (status 128 + its
   number in a shell); results already in place stay whole.
 
+Antenna temperature (--gt): the pattern is turned so that its peak points at the elevation, in
+the vertical plane of the peak's azimuth; each direction then sees the sky above the horizon, the
+ground below it, their mean on it; TA is the mean of these temperatures weighted by the gain
+(10^(dB/10)) and the solid angle of each 1-degree cell over the whole sphere, and
+G/T = GAIN_DBI - 10 log10(TA + receiver). GAIN_DBI is the result's peak value. The peak's
+direction is the middle of the run of equal peak values around its first line (values are rounded).
+A result over ground (-999.99 in every direction below the horizon) is not a full sphere: it is
+written, and reported with status 7 instead of its --gt lines.
+
 Every failure is reported on standard error, each line beginning with "orvane-convert: " and the
 table's name; the other tables are still converted, and the messages come in the order of the
 tables. Nothing else is printed on success.
@@ -232,6 +353,8 @@ Exit status:
      that is not a whole sphere or has a damaged line, or an output without pattern
   6  a result not written (folder missing or not writable, disk full, would replace a
      table, another user's link or file in a shared folder...)
+  7  the results written, but --gt could not give the antenna temperature of one (not a full
+     sphere, or a value that is not a number)
 )";
 
 }  // namespace orvane

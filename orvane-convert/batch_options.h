@@ -12,11 +12,20 @@ namespace orvane {
 // The name that stands for standard input as a TABLE and for standard output as a RESULT.
 inline constexpr std::string_view kStandardStream = "-";
 
+// --gt: the antenna temperature and G/T of each result written, for these surroundings.
+struct NoiseOptions {
+  double sky = 0;       // kelvin, above 0
+  double earth = 0;     // kelvin, above 0
+  double receiver = 0;  // kelvin, 0 or above
+  std::vector<double> elevations;  // degrees, -90 to 90, in the order given
+};
+
 struct BatchOptions {
   char mark = 0;  // '.' or ','
   std::optional<std::string> outDir;
   unsigned jobs = 0;     // tables converted at once; 0: one per online processor
   bool summary = false;  // a peak line per result written
+  std::optional<NoiseOptions> noise;
   std::vector<std::string> tables;
   std::optional<std::string> result;  // the RESULT of the one-table form (no --out-dir)
 };

@@ -14,6 +14,8 @@ enum BatchStatus : int {
   kTableNotOneDegree = 4,
   kTableWrongFormat = 5,
   kResultNotWritten = 6,
+  // A result written, but --gt cannot give its antenna temperature (not a full sphere).
+  kNoAntennaTemperature = 7,
 };
 
 // Why a table gave no result, or one of its results was not written.

@@ -18,13 +18,13 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils xauth wmctrl openbox i3-wm
   pulseaudio pulseaudio-utils
-  nec2c desktop-file-utils libxml2-utils man-db console-data
+  nec2c python3-numpy desktop-file-utils libxml2-utils man-db console-data
   clang libclang-rt-14-dev time
 )
 
 convert_packages=(
   build-essential cmake
-  libgtest-dev libgmock-dev libbenchmark-dev nec2c man-db time
+  libgtest-dev libgmock-dev libbenchmark-dev nec2c python3-numpy man-db time
 )
 
 case "${1:-run}" in

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "orvane-convert/batch_options.h"
+#include "orvane-convert/batch_status.h"
+
+// What --gt prints for a result written.
+namespace orvane {
+
+struct NoiseReport {
+  // "RESULT<TAB>E<TAB>TA_K<TAB>GAIN_DBI<TAB>G/T_DB" and a line feed for each elevation asked, in
+  // their order; numbers with a dot whatever the result's mark.
+  std::string lines;
+  std::optional<BatchFailure> refusal;  // why there are none; follows "orvane-convert: TABLE: "
+};
+
+// name is the result's name as given (RESULT, or its path in --out-dir); bytes are its contents.
+NoiseReport NoiseReportOf(std::string_view name, std::string_view bytes,
+                          const NoiseOptions& options);
+
+}  // namespace orvane
