@@ -79,10 +79,13 @@ thread_local std::optional<std::chrono::steady_clock::time_point> lastEmptyPoll;
 // Window thread only. Each code at most once: automatic repeats arrive as further presses.
 std::vector<KeyCode> heldKeys;
 
-// Set by a KeyDown that found the queue full, cleared by the PollKey that makes room again. With
-// the fences on both sides either the window thread's second try sees the room or the driver sees
-// the flag, so a refused key never waits for a wake-up that does not come.
-std::atomic<bool> roomWanted{false};
+// Set by a KeyDown that found the queue full, cleared by the PollKey that makes room again. The
+// window's second try and the setting, and the driver's look after it took a key, are each made
+// under the mutex, so either that try sees the room or the driver sees the flag: a refused key
+// never waits for a wake-up that does not come. Taken only when the queue was full, and by the
+// driver once per key.
+std::mutex roomMutex;
+bool roomWanted = false;
 std::atomic<void (*)()> roomListener{nullptr};
 
 std::mutex stepperMutex;
@@ -135,10 +138,11 @@ bool KeyDown(KeyCode code) {
   const std::optional<KeyPair> pair = TranslateKey(code, state);
   if (!pair) return true;
   if (!keyQueue.Push(*pair)) {
-    roomWanted.store(true, std::memory_order_seq_cst);
-    std::atomic_thread_fence(std::memory_order_seq_cst);
-    if (!keyQueue.Push(*pair)) return false;
-    roomWanted.store(false, std::memory_order_relaxed);
+    std::lock_guard lock(roomMutex);
+    if (!keyQueue.Push(*pair)) {
+      roomWanted = true;
+      return false;
+    }
   }
   // Taking the mutex orders the push before a waiting PollKey's emptiness test, so the
   // notification cannot fall between its test and its wait.
@@ -182,9 +186,11 @@ Text PollKey() {
     return {};
   }
   lastEmptyPoll.reset();
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  if (roomWanted.load(std::memory_order_seq_cst) && roomWanted.exchange(false)) {
-    if (void (*listener)() = roomListener.load(std::memory_order_acquire)) listener();
+  {
+    std::lock_guard lock(roomMutex);
+    if (std::exchange(roomWanted, false)) {
+      if (void (*listener)() = roomListener.load(std::memory_order_acquire)) listener();
+    }
   }
   if (pair->character != 0) {
     Text key;
@@ -208,7 +214,10 @@ void SetDisplayModeStepper(std::function<void()> stepper) {
 void ResetKeyboard() {
   keyQueue.Clear();
   heldKeys.clear();
-  roomWanted.store(false, std::memory_order_relaxed);
+  {
+    std::lock_guard lock(roomMutex);
+    roomWanted = false;
+  }
   TheRunFlags().paused.store(false, std::memory_order_relaxed);
 }
 

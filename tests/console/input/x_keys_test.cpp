@@ -220,7 +220,8 @@ TEST(KeyCodeFromKeysymTest, CharacterAndUnknownKeysyms) {
       {XK_ISO_Level3_Shift, std::nullopt}, {XK_Multi_key, std::nullopt},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(XKeysymToString(c.keysym));
+    // By number: Xlib allocates the name of a Unicode keysym and never frees it.
+    SCOPED_TRACE(::testing::Message() << "keysym 0x" << std::hex << c.keysym);
     EXPECT_EQ(KeyCodeFromKeysym(c.keysym, 0), c.code);
   }
 }
