@@ -3,7 +3,8 @@
 # dispositions: a table that never ends a line (a FIFO fed from /dev/zero under an address-space
 # limit, and a 2 GB sparse file) ends in the "Out of memory" box, OK ends with status 0 and the
 # peak memory stays small; a FIFO table whose writer stalls is ended by the close button, and a
-# FIFO result whose reader never reads by Ctrl+Break, each within a second; a file-size limit
+# FIFO result whose reader never reads by Ctrl+Break (how fast is timed by
+# tools/bench/stop_latency_bench); a file-size limit
 # on a line end of the result, and a FIFO result whose reader quits, give "Error 75 at line 305"
 # and status 0 after a key; a FIFO result whose reader starts late receives the whole result.
 set -euo pipefail
@@ -16,11 +17,6 @@ cd "$E2E_WORK"
 ORVANE=$E2E_BUILD/orvane/orvane
 PEAK_LIMIT_KIB=$((300 * 1024))
 
-FOUND=
-find_named() {
-  FOUND=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-  [ -n "$FOUND" ]
-}
 
 # Starts the program (through "$@" when given, e.g. a shell setting a limit before exec) and
 # waits for the table prompt.
@@ -56,17 +52,16 @@ expect_still_waiting() {
   ! grep -q '^Error' "$E2E_SCREEN" || e2e_fail "the wait failed instead: $(grep '^Error' "$E2E_SCREEN")"
 }
 
-# Runs a stop ($1: close or break) while the driver waits and prints how long the program took
-# to end; fails beyond one second or with a status other than 0.
-stop_within_a_second() {
+# Runs a stop ($1: close or break) while the driver waits; fails unless it ends the run (the
+# writer or reader at the other end of the FIFO never moves again) with status 0.
+stop_ends_the_run() {
   e2e_running || e2e_fail "the program ended before the stop (status $E2E_STATUS)"
   local start=$EPOCHREALTIME
   if [ "$1" = close ]; then e2e_close_window; else e2e_key ctrl+Pause; fi
-  e2e_poll e2e_not_running || e2e_fail "the $1 did not end the run"
+  e2e_poll e2e_not_running || e2e_fail "the $1 did not end the run within $E2E_TIMEOUT s"
   local ms=$(((${EPOCHREALTIME/./} - ${start/./}) / 1000))
   [ "$E2E_STATUS" = 0 ] || e2e_fail "the $1 ended the run with status $E2E_STATUS"
-  [ "$ms" -lt 1000 ] || e2e_fail "the $1 took $ms ms to end the run"
-  echo "  ended ${ms} ms after the $1 (polled every 0.1 s), status 0"
+  echo "  ended about ${ms} ms after the $1 (polled every 0.1 s), status 0"
 }
 
 # The generic error message below " Saving and closing ...", then a key ends the run.
@@ -80,10 +75,10 @@ peak_kib() { sed -n 's/^peak resident memory: \([0-9]*\) KiB$/\1/p' "$E2E_WORK/p
 
 # --- A table that never ends a line: the box, OK, status 0, little memory.
 expect_out_of_memory_box() {
-  e2e_poll find_named '^Critical Error #2$' || e2e_fail "no 'Critical Error #2' box appeared"
+  e2e_poll e2e_find_named '^Critical Error #2$' || e2e_fail "no 'Critical Error #2' box appeared"
   grep -q '^\[Critical Error #2\] Out of memory$' "$E2E_WORK/program.err" ||
     e2e_fail "stderr does not name the box"
-  xdotool windowfocus --sync "$FOUND" 2>/dev/null || true
+  xdotool windowfocus --sync "$E2E_FOUND" 2>/dev/null || true
   xdotool key Return
   expect_status_zero "OK in the Out of memory box"
   local peak
@@ -120,7 +115,7 @@ WRITER=$!
 start_at_prompt "$ORVANE"
 enter_table stalled.fifo
 expect_still_waiting  # for line 6
-stop_within_a_second close
+stop_ends_the_run close
 kill "$WRITER" 2>/dev/null || true
 wait "$WRITER" 2>/dev/null || true
 echo "a FIFO table whose writer stalls: the close button ends the run"
@@ -170,7 +165,7 @@ start_at_prompt "$ORVANE"
 enter_table table.txt
 enter_result idle
 expect_still_waiting  # for room in the full FIFO
-stop_within_a_second break
+stop_ends_the_run break
 kill "$READER" 2>/dev/null || true
 wait "$READER" 2>/dev/null || true
 echo "a FIFO result nobody reads: Ctrl+Break ends the run"

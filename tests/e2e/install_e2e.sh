@@ -35,6 +35,9 @@ elif [ -f "$entry" ]; then
   icon=$(sed -n 's/^Icon=//p' "$entry")
   [ -f "$root/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
     fail "the desktop entry's icon '$icon' is not installed as a scalable hicolor icon"
+  # A menu lists it under Science, with Engineering as its additional category.
+  [ "$(sed -n 's/^Categories=//p' "$entry")" = 'Science;Engineering;' ] ||
+    fail "the desktop entry's categories are $(grep '^Categories' "$entry" || echo missing)"
   exec_program=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
   [ -x "$root/bin/$exec_program" ] || fail "the desktop entry runs '$exec_program', not installed"
 else

@@ -200,5 +200,29 @@ e2e_size() {
 }
 e2e_resize() { xdotool windowsize "$E2E_WINDOW" "$1" "$2"; }
 
+# The first visible window whose name matches the pattern; its id is left in E2E_FOUND.
+E2E_FOUND=
+e2e_find_named() {
+  E2E_FOUND=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
+  [ -n "$E2E_FOUND" ]
+}
+
+# The text grid of the demo's unhandled-error dialog (ErrorNumber 15 on line 345), 30 cells wide.
+E2E_DIALOG_TEXT=(
+  "Line: 345 (in main module)"
+  "Unprintable error"
+  "Continue?"
+  ""
+  "  Yes        No"
+)
+# True when the first ROWS lines of a grid read back (FILE) are the dialog's first ROWS rows.
+e2e_grid_shows_dialog() {
+  local file=$1 rows=$2 row
+  for ((row = 1; row <= rows; row++)); do
+    [ "$(sed -n "${row}p" "$file")" = "$(printf '%-30s' "${E2E_DIALOG_TEXT[row - 1]}")" ] ||
+      return 1
+  done
+}
+
 # Presses the window's close button (WM_DELETE_WINDOW, as a window manager sends it).
 e2e_close_window() { "$E2E_BUILD/tools/send_close" "$E2E_WINDOW"; }

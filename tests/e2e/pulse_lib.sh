@@ -7,11 +7,13 @@
 #                                  # unless "awake" is given
 #   keeper_start                   # silence into the sink, which keeps it awake
 #   record_start FILE; ...; record_stop   # the sink's monitor, raw 16-bit stereo at 44,100 Hz
+#   record_until_tones N           # waits until the recording holds N tones, the last one ended
 #   pulse_kill                     # the server and its clients' tools end
 # Everything started here is ended on exit.
 
 PULSE_PID=
 PAREC_PID=
+RECORD_FILE=
 KEEPER_PID=
 
 pulse_init() {
@@ -68,6 +70,7 @@ keeper_start() {
 }
 
 record_start() {
+  RECORD_FILE=$1
   parec -d orvane.monitor --raw --format=s16le --rate=44100 --channels=2 --latency-msec=20 \
     >"$1" 2>>"$E2E_WORK/parec.err" &
   PAREC_PID=$!
@@ -81,3 +84,17 @@ record_stop() {
   PAREC_PID=
 }
 
+
+# Waits (E2E_TIMEOUT) until the recording holds at least N tones and a fifth of a second of
+# something else after the last one, so that stopping the recording cuts no tone still playing.
+record_until_tones() {
+  e2e_poll recorded_tones "$1" || true
+}
+recorded_tones() {
+  local seconds
+  seconds=$(($(stat -c %s "$RECORD_FILE") / 4))
+  "$E2E_BUILD/tools/wav_analyze" --raw 44100 2 "$RECORD_FILE" 2>/dev/null |
+    awk -v want="$1" -v frames="$seconds" '$1 == "tones" { found = $2 }
+      $1 == "tone" { end = $4 + $6 }
+      END { exit !(found >= want && end + 0.2 <= frames / 44100) }'
+}

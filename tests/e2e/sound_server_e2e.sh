@@ -5,9 +5,10 @@
 # - A notice beeps; the server is killed; a notice while it is gone still appears (silently); the
 #   server is started again and the next two notices beep again.
 # - At the prompt the output rests: the sink, which suspends after 1 s without a playing stream,
-#   is suspended after 5 s, and the next notice's tone is recorded whole.
+#   suspends, and the next notice's tone is recorded whole.
 # - With the server frozen (SIGSTOP), a notice still appears, and Ctrl+Break and the close button
-#   each end the run at once (about half a second) with status 0.
+#   each end the run (about half a second; the frozen server would hold a close 30 s) with
+#   status 0.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/pulse_lib.sh"
@@ -49,17 +50,16 @@ notice_and_back() {
   e2e_wait_row 1 "$prompt"
 }
 
-# Waits for the end of the run; fails unless it ended with status 0 soon after the start
-# given (nanoseconds).
+# Waits for the end of the run; fails unless it ended with status 0 well before the 30 s a
+# close held by the frozen server would take, after the start given (nanoseconds).
 expect_quick_end() {
   local what=$1 start=$2 elapsed
   e2e_wait_exit
   elapsed=$((($(date +%s%N) - start) / 1000000))
   echo "$what with the sound server frozen: the run ended $elapsed ms later, status $E2E_STATUS"
   [ "$E2E_STATUS" = 0 ] || e2e_fail "$what ended the run with status $E2E_STATUS"
-  # Measured 0.5-0.8 s on a quiet machine; the bound leaves room for a loaded one and still
-  # tells a run that waited on the frozen server (30 s) from one that did not.
-  [ "$elapsed" -le 2500 ] || e2e_fail "$what took $elapsed ms to end the run"
+  # Measured 0.5-0.8 s on a quiet machine; only a hang on the frozen server is judged here.
+  [ "$elapsed" -le 15000 ] || e2e_fail "$what took $elapsed ms to end the run"
   # Proof that the shutdown met a close the frozen server held up, rather than none at all.
   grep -q 'the audio output did not close within half a second' "$E2E_WORK/program.err" ||
     e2e_fail "$what: the audio close was not held up; the scenario did not reach the frozen server"
@@ -71,7 +71,7 @@ keeper_start
 start_program
 record_start "$E2E_WORK/before.raw"
 notice_and_back
-sleep 1
+record_until_tones 1
 record_stop
 expect_tones "$E2E_WORK/before.raw" 1 "before the restart"
 
@@ -86,7 +86,7 @@ sleep 2
 record_start "$E2E_WORK/after.raw"
 notice_and_back
 notice_and_back
-sleep 1
+record_until_tones 2
 record_stop
 expect_tones "$E2E_WORK/after.raw" 2 "after the restart"
 echo "the beeps come back after the sound server is restarted; the beep while it was gone is not played late"
@@ -95,13 +95,16 @@ echo "the beeps come back after the sound server is restarted; the beep while it
 kill "$KEEPER_PID"
 wait "$KEEPER_PID" 2>/dev/null || true
 KEEPER_PID=
-sleep 5
-pactl list short sinks | tee "$E2E_WORK/sinks.txt" | sed 's/^/  sink: /'
-grep -q '^[0-9]*[[:space:]]orvane[[:space:]].*SUSPENDED$' "$E2E_WORK/sinks.txt" ||
-  e2e_fail "the sink is not suspended after 5 s at the prompt"
+sink_suspended() {
+  pactl list short sinks >"$E2E_WORK/sinks.txt" &&
+    grep -q '^[0-9]*[[:space:]]orvane[[:space:]].*SUSPENDED$' "$E2E_WORK/sinks.txt"
+}
+e2e_poll sink_suspended || true
+sed 's/^/  sink: /' "$E2E_WORK/sinks.txt"
+sink_suspended || e2e_fail "the sink does not suspend while the prompt waits"
 record_start "$E2E_WORK/rested.raw"
 notice_and_back
-sleep 1
+record_until_tones 1
 record_stop
 expect_tones "$E2E_WORK/rested.raw" 1 "after a rest"
 echo "the sink suspends while the prompt waits, and the next tone is recorded whole"

@@ -11,30 +11,16 @@ source "$(dirname "$0")/lib.sh"
 e2e_init
 e2e_start_xvfb
 
-dialog_text=(
-  "Line: 345 (in main module)"
-  "Unprintable error"
-  "Continue?"
-  ""
-  "  Yes        No"
-)
-
-FOUND=
-find_named() {
-  FOUND=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-  [ -n "$FOUND" ]
-}
-
 # Starts the demo and makes E2E_WINDOW its console window; DIALOG becomes the dialog's window,
 # moved beside the console so that both are wholly on screen.
 start_demo_with_dialog() {
   e2e_start env ORVANE_DEMO=raise15 "$E2E_BUILD/tools/console_demo"
-  e2e_poll find_named '^Orvane console demo$' || e2e_fail "no console window"
-  E2E_WINDOW=$FOUND
+  e2e_poll e2e_find_named '^Orvane console demo$' || e2e_fail "no console window"
+  E2E_WINDOW=$E2E_FOUND
   xdotool windowmove --sync "$E2E_WINDOW" 32 32 >/dev/null 2>&1 || true
   e2e_poll e2e_window_at 32 32 || e2e_fail "the console window could not be moved on screen"
-  e2e_poll find_named '^Unhandled Error' || e2e_fail "the unhandled-error dialog did not appear"
-  DIALOG=$FOUND
+  e2e_poll e2e_find_named '^Unhandled Error' || e2e_fail "the unhandled-error dialog did not appear"
+  DIALOG=$E2E_FOUND
   xdotool windowmove --sync "$DIALOG" 700 32 >/dev/null 2>&1 || true
 }
 
@@ -43,11 +29,7 @@ read_dialog() {
   xwd -silent -id "$DIALOG" -out "$E2E_WORK/dialog.xwd" 2>"$E2E_WORK/xwd.err" || return 1
   "$E2E_READER" --at 8,16 --cells 30x5 "$E2E_WORK/dialog.xwd" >"$E2E_WORK/dialog.txt" \
     2>"$E2E_WORK/reader.err" || return 1
-  local row
-  for row in 1 2 3 4 5; do
-    [ "$(sed -n "${row}p" "$E2E_WORK/dialog.txt")" = "$(printf '%-30s' "${dialog_text[row - 1]}")" ] ||
-      return 1
-  done
+  e2e_grid_shows_dialog "$E2E_WORK/dialog.txt" 5
 }
 
 expect_exit_zero() {

@@ -25,26 +25,21 @@ e2e_start_xvfb
 # window, moved wholly on screen.
 start_demo() {
   e2e_start env "$@" "$E2E_BUILD/tools/console_demo"
-  e2e_poll find_named '^Orvane console demo' || e2e_fail "no console window"
-  E2E_WINDOW=$FOUND
+  e2e_poll e2e_find_named '^Orvane console demo' || e2e_fail "no console window"
+  E2E_WINDOW=$E2E_FOUND
   xdotool windowmove --sync "$E2E_WINDOW" 32 32 >/dev/null 2>&1 || true
   e2e_poll e2e_window_at 32 32 || e2e_fail "the console window could not be moved on screen"
   e2e_wait_row 23 '^ Filler line 17 *$'
 }
 
-FOUND=
-find_named() {
-  FOUND=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-  [ -n "$FOUND" ]
-}
 
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 gone() { ! viewable "$1"; }
 
 # Finds the dialog box and moves it off the console window, which is read through the screen.
 find_dialog() {
-  e2e_poll find_named '^Demo question$' || e2e_fail "the dialog box did not appear"
-  dialog=$FOUND
+  e2e_poll e2e_find_named '^Demo question$' || e2e_fail "the dialog box did not appear"
+  dialog=$E2E_FOUND
   xdotool windowmove --sync "$dialog" 700 32 >/dev/null 2>&1 || true
 }
 

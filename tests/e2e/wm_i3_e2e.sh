@@ -18,17 +18,11 @@ ipc-socket $E2E_WORK/i3.sock
 CONFIG
 e2e_start_wm i3 -c "$E2E_WORK/i3.conf"
 
-FOUND=
-find_named() {
-  FOUND=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) || true
-  [ -n "$FOUND" ]
-}
-
 ORVANE_DEMO=raise15key "$E2E_BUILD/tools/console_demo" >"$E2E_WORK/program.out" \
   2>"$E2E_WORK/program.err" &
 E2E_PID=$!
-e2e_poll find_named '^Orvane console demo$' || e2e_fail "no console window"
-console=$FOUND
+e2e_poll e2e_find_named '^Orvane console demo$' || e2e_fail "no console window"
+console=$E2E_FOUND
 E2E_WINDOW=$console
 size_is() { [ "$(e2e_geometry "$1" | cut -d' ' -f3-)" = "$2" ]; }
 # Tiled, it would fill the screen.
@@ -37,30 +31,19 @@ e2e_wait_row 23 '^ Filler line 17 *$' ||
 size_is "$console" "640 400" || e2e_fail "the console is at $(e2e_geometry "$console")"
 echo "the console floats at 640 x 400"
 
-dialog_text=(
-  "Line: 345 (in main module)"
-  "Unprintable error"
-  "Continue?"
-  ""
-  "  Yes        No"
-)
-
 dialog_drawn() {
-  local x y width height row
+  local x y width height
   read -r x y width height < <(e2e_geometry "$dialog")
   e2e_read_screen_cells $((x + 8)) $((y + 16)) 30x5 || return 1
-  for row in 1 2 3 4 5; do
-    [ "$(sed -n "${row}p" "$E2E_WORK/cells.txt")" = "$(printf '%-30s' "${dialog_text[row - 1]}")" ] ||
-      return 1
-  done
+  e2e_grid_shows_dialog "$E2E_WORK/cells.txt" 5
 }
 
 # Asks for the dialog with the console focused, checks it is drawn on top, answers Yes.
 check_dialog() {
   xdotool windowactivate --sync "$console" 2>/dev/null || true
   xdotool key e
-  e2e_poll find_named '^Unhandled Error #15$' || e2e_fail "the dialog did not appear $1"
-  dialog=$FOUND
+  e2e_poll e2e_find_named '^Unhandled Error #15$' || e2e_fail "the dialog did not appear $1"
+  dialog=$E2E_FOUND
   # Floating at its own size (tiled, it would take half the screen).
   size_is "$dialog" "352 112" || e2e_fail "the dialog is at $(e2e_geometry "$dialog") $1"
   e2e_poll dialog_drawn || {

@@ -18,12 +18,12 @@ e2e_start_xvfb
 e2e_start_wm env XDG_CONFIG_HOME="$E2E_WORK" XDG_CACHE_HOME="$E2E_WORK" openbox --sm-disable
 
 # The visible window of class "orvane" whose name matches the pattern.
-FOUND=
+E2E_FOUND=
 find_window() {
   local window
   for window in $(xdotool search --onlyvisible --classname '^orvane$' 2>/dev/null); do
     if xdotool getwindowname "$window" | grep -Eq -- "$1"; then
-      FOUND=$window
+      E2E_FOUND=$window
       return 0
     fi
   done
@@ -46,21 +46,12 @@ check_properties() {
 
 geometry_is() { [ "$(e2e_geometry "$1")" = "$2" ]; }
 
-dialog_text=(
-  "Line: 345 (in main module)"
-  "Unprintable error"
-  "Continue?"
-)
-
 # The dialog's text as the screen shows it at the dialog's place: the dialog is on top there.
 dialog_on_top() {
-  local x y width height row
+  local x y width height
   read -r x y width height < <(e2e_geometry "$dialog")
   e2e_read_screen_cells $((x + 8)) $((y + 16)) 30x3 || return 1
-  for row in 1 2 3; do
-    [ "$(sed -n "${row}p" "$E2E_WORK/cells.txt")" = "$(printf '%-30s' "${dialog_text[row - 1]}")" ] ||
-      return 1
-  done
+  e2e_grid_shows_dialog "$E2E_WORK/cells.txt" 3
 }
 
 expect_dialog_on_top() {
@@ -77,21 +68,33 @@ activate() {
 }
 is_active() { xprop -root _NET_ACTIVE_WINDOW | grep -q "# $(hex "$1")\$"; }
 
+# The manager handles its requests and events in order: once it has answered a later request
+# (the "above" state added to the console, then taken away again), it has handled everything
+# sent before, and what it did is on the server.
+wm_sync() {
+  wmctrl -i -r "$console" -b add,above
+  e2e_poll console_state_has ABOVE || e2e_fail "the manager did not answer the sync request"
+  wmctrl -i -r "$console" -b remove,above
+  e2e_poll console_state_lacks ABOVE || e2e_fail "the manager did not answer the sync request"
+}
+console_state_has() { xprop -id "$console" _NET_WM_STATE | grep -q "_NET_WM_STATE_$1"; }
+console_state_lacks() { ! console_state_has "$1"; }
+
 # The console is activated through the manager and clicked near its top left corner, where the
-# dialog is not; the manager gets a moment to restack before the screen is read.
+# dialog is not; the screen is read once the manager has handled both.
 activate_and_click_console() {
   wmctrl -i -a "$console"
   local x y width height
   read -r x y width height < <(e2e_geometry "$console")
   xdotool mousemove --sync $((x + 20)) $((y + 20)) click 1
-  sleep 0.3
+  wm_sync
 }
 
 open_dialog() {
   activate "$console"
   xdotool key e
   e2e_poll find_window '^Unhandled Error #15$' || e2e_fail "the dialog did not appear"
-  dialog=$FOUND
+  dialog=$E2E_FOUND
 }
 
 answer_dialog() {
@@ -111,7 +114,7 @@ ORVANE_DEMO=raise15key "$E2E_BUILD/tools/console_demo" >"$E2E_WORK/program.out" 
   2>"$E2E_WORK/program.err" &
 E2E_PID=$!
 e2e_poll find_window '^Orvane console demo$' || e2e_fail "no console window of class orvane"
-console=$FOUND
+console=$E2E_FOUND
 E2E_WINDOW=$console
 e2e_wait_row 23 '^ Filler line 17 *$'
 size_is() { [ "$(e2e_geometry "$1" | cut -d' ' -f3-)" = "$2" ]; }
@@ -119,18 +122,20 @@ size_is "$console" "640 400" || e2e_fail "the console is placed at $(e2e_geometr
 
 # A maximize request: refused, the size is fixed.
 wmctrl -i -r "$console" -b add,maximized_vert,maximized_horz
-sleep 0.5
+wm_sync
 size_is "$console" "640 400" || e2e_fail "a maximize request made it $(e2e_geometry "$console")"
 # A manager that maximizes anyway (the size hints taken away so that openbox does): the console
 # drops the maximized state and is 640 x 400 again.
-xprop -spy -id "$console" _NET_WM_STATE >"$E2E_WORK/states.txt" 2>&1 &
+xprop -spy -id "$console" _NET_WM_STATE _ORVANE_SPY_SYNC >"$E2E_WORK/states.txt" 2>&1 &
 spy=$!
 # Started late on a busy machine, the spy would miss a maximize that is applied and undone before
-# it watches. It prints the state it started from, then sends its request to watch: the short
-# sleep lets that request reach the server first.
-spy_ready() { [ -s "$E2E_WORK/states.txt" ]; }
-e2e_poll spy_ready || e2e_fail "xprop -spy printed nothing"
-sleep 0.2
+# it watches. It prints both properties as it finds them, then asks to watch: it watches once it
+# has printed a change of the property of our own, a second line for it.
+spy_ready() {
+  xprop -id "$console" -f _ORVANE_SPY_SYNC 8s -set _ORVANE_SPY_SYNC ready
+  [ "$(grep -c '^_ORVANE_SPY_SYNC' "$E2E_WORK/states.txt")" -ge 2 ]
+}
+e2e_poll spy_ready || e2e_fail "xprop -spy did not watch: $(cat "$E2E_WORK/states.txt")"
 xprop -id "$console" -remove WM_NORMAL_HINTS
 wmctrl -i -r "$console" -b add,maximized_vert,maximized_horz
 maximize_undone() {

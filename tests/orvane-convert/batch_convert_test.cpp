@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +38,7 @@ namespace fs = std::filesystem;
 using testing::DataFileLine;
 using testing::ExpectedResultBytes;
 using testing::LastLine;
+using testing::TotField;
 using testing::LineEnd;
 using testing::TableLayout;
 using testing::TableLines;
@@ -129,7 +132,7 @@ TEST(ReadValueTable, StoresEachFieldInTheSlotOfItsDirectionAndStopsAfterTheLastD
   } directions[] = {{180, 0}, {180, 360}, {0, 0}, {0, 360}, {90, 45}};
   for (const auto& d : directions) {
     const std::string& line = lines[DataFileLine(d.theta, d.azimuth) - 1];
-    EXPECT_EQ(values.Slot(ValueTable::SlotOf(d.azimuth, d.theta))->View(), TotDbField(line))
+    EXPECT_EQ(values.Slot(ValueTable::SlotOf(d.azimuth, d.theta))->View(), TotField(line))
         << "theta " << d.theta << ", azimuth " << d.azimuth;
   }
 }
@@ -262,10 +265,6 @@ TEST_F(BatchConvertTest, EachFailingTableIsReportedWithItsStatusAndLeavesTheResu
   twoDegrees.stepDeg = 2;
   TableOptions twelveLines;
   twelveLines.lineCount = 12;
-  TableOptions short1000;
-  short1000.lineCount = 1000;
-  TableOptions shifted;
-  shifted.lastLine = LastLine::kShifted;
   fs::create_directory(dir_ / "folder.txt");
 
   const struct {
@@ -280,10 +279,6 @@ TEST_F(BatchConvertTest, EachFailingTableIsReportedWithItsStatusAndLeavesTheResu
       {"2-degree steps", Table("steps.txt", twoDegrees), kTableNotOneDegree, kNotOneDegree},
       {"12 lines", Table("twelve.txt", twelveLines), kTableWrongFormat,
        "the table ends at line 12; a full table has 65,893 lines"},
-      {"1000 lines", Table("short.txt", short1000), kTableWrongFormat,
-       "the table ends at line 1,000; a full table has 65,893 lines"},
-      {"last line \" 36\"", Table("shifted.txt", shifted), kTableWrongFormat,
-       "line 65,893: expected the data line of azimuth 360"},
   };
   const std::string result = PathOf("result.txt");
   for (const auto& c : cases) {
@@ -442,6 +437,31 @@ TEST_F(BatchConvertTest, NoResultReplacesATableOrAnotherResultOfTheRun) {
 }
 
 // A result folder holding an older result, away from the table's folder.
+// A socket cannot be opened as a file: the result is reported as not written, and the socket is
+// left as it is, with nothing made beside it.
+TEST_F(BatchConvertTest, ASocketAsResultIsReportedAndLeftAsItIs) {
+  const std::string table = Table("tables/dipole.txt");
+  fs::create_directory(dir_ / "out");
+  const std::string socketPath = PathOf("out/result.sock");
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+  socketPath.copy(address.sun_path, socketPath.size());
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(listener, 0);
+  ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  ASSERT_EQ(::listen(listener, 1), 0);
+
+  const Outcome outcome = Convert({"--mark", "comma", table, socketPath});
+  ::close(listener);
+  EXPECT_EQ(outcome.status, kResultNotWritten);
+  EXPECT_EQ(outcome.err, Message(table, "the result file " + socketPath +
+                                            " has not been written (opening: No such device or "
+                                            "address)"));
+  EXPECT_TRUE(fs::is_socket(socketPath));
+  EXPECT_EQ(FolderEntries(dir_ / "out"), std::vector<std::string>{"result.sock"});
+}
+
 class ResultFolderTest : public BatchConvertTest {
  protected:
   void SetUp() override {

@@ -1,5 +1,4 @@
-// orvane-convert's reader: its table stream against the window program's file service, and its
-// checks of every data line and every block title against damaged tables.
+// orvane-convert's reader: its table stream's line rules, and its checks of every data line and every block title against damaged tables.
 
 #include "conversion/checked_table.h"
 
@@ -13,10 +12,10 @@
 #include <vector>
 
 #include "orvane-convert/table_stream.h"
-#include "support/error_state.h"
 #include "support/file_service.h"
 #include "tests/harness/ff_table.h"
 #include "tests/harness/file_bytes.h"
+#include "tests/harness/line_cases.h"
 #include "tests/harness/temp_dir.h"
 
 namespace orvane {
@@ -26,19 +25,6 @@ using testing::DataFileLine;
 using testing::TableLines;
 using namespace std::string_literals;
 
-// Every line the window program's file service reads from the bytes.
-std::vector<std::string> FileServiceLines(const std::filesystem::path& file) {
-  std::vector<std::string> lines;
-  OpenFile(file.string(), FileMode::kRead, 1);
-  for (Text line; TheErrorState().pendingError.load() == 0;) {
-    ReadLine(1, line);
-    if (TheErrorState().pendingError.load() == 0) lines.push_back(line);
-  }
-  TheErrorState().Reset();
-  CloseFile(1);
-  return lines;
-}
-
 std::vector<std::string> StreamLines(int fd, std::size_t longestLine = kLongestLineBytes) {
   std::vector<std::string> lines;
   TableStream source(fd, longestLine);
@@ -46,32 +32,17 @@ std::vector<std::string> StreamLines(int fd, std::size_t longestLine = kLongestL
   return lines;
 }
 
-TEST(TableStream, EndsLinesAsTheWindowProgramsFileServiceDoes) {
+// The same line rules as the window program's file service (tests/support/file_service_test.cpp
+// runs the same table).
+TEST(TableStream, SplitsLinesByTheLineRules) {
   testing::TempDir dir;
-  const std::string cases[] = {
-      "a\r\nb\r\n",
-      "a\rb",
-      "a\n\rb",
-      "a\r\rb",
-      "a\n\nb",
-      "abc",
-      "",
-      "12\x1a"s
-      "34",
-      "\x1a",
-      "  1.5  \r\n",
-      "a\r\n\x1a"s,
-      "\r\n\r\n",
-      "a\0b\r\n"s,
-      "a\r",
-      "\n",
-  };
-  for (const std::string& bytes : cases) {
+  for (const testing::LineCase& c : testing::LineCases()) {
+    SCOPED_TRACE(c.name);
     const auto file = dir / "table.txt";
-    testing::WriteFile(file, bytes);
+    testing::WriteFile(file, c.bytes);
     const int fd = ::open(file.c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
-    EXPECT_EQ(StreamLines(fd), FileServiceLines(file)) << ::testing::PrintToString(bytes);
+    EXPECT_EQ(StreamLines(fd), c.lines);
     ::close(fd);
   }
 }
@@ -147,8 +118,8 @@ std::size_t Index(int fileLine) {
 
 TEST(ReadCheckedTable, RefusesEveryDamagedTableWithTheLineAtFault) {
   const int middle = DataFileLine(98, 152);  // line 30,013: azimuth 152 of theta 98
-  const int lastOfBlock = DataFileLine(98, 360);
-  const int secondTitle = DataFileLine(179, 0) - 2;
+  const int lastOfBlock = DataFileLine(98, 360);      // line 30,221
+  const int secondTitle = DataFileLine(179, 0) - 2;  // line 375, the data from line 377
   const auto erase = [](int fileLine) {
     return [fileLine](std::vector<std::string>& lines) {
       lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(Index(fileLine)));
@@ -179,16 +150,16 @@ TEST(ReadCheckedTable, RefusesEveryDamagedTableWithTheLineAtFault) {
       {"a data line deleted", erase(middle), Kind::kWrongFormat,
        "line 30,013: expected the data line of azimuth 152"},
       {"the last data line of a block deleted", erase(lastOfBlock), Kind::kWrongFormat,
-       "line " + GroupedNumber(lastOfBlock) + ": expected the data line of azimuth 360"},
+       "line 30,221: expected the data line of azimuth 360"},
       {"a preamble line deleted", erase(5), Kind::kWrongFormat,
        "line 13: expected the data line of azimuth 0"},
       {"a header line deleted", erase(secondTitle - 1), Kind::kWrongFormat,
-       "line " + GroupedNumber(secondTitle + 2) + ": expected the data line of azimuth 0"},
+       "line 377: expected the data line of azimuth 0"},
       {"a data line added", [&](auto& l) { l.insert(l.begin() + middle, l[Index(middle)]); },
        Kind::kWrongFormat, "line 30,014: expected the data line of azimuth 153"},
       {"a blank line added before a block",
        [&](auto& l) { l.insert(l.begin() + secondTitle - 2, ""); }, Kind::kWrongFormat,
-       "line " + GroupedNumber(secondTitle + 2) + ": expected the data line of azimuth 0"},
+       "line 377: expected the data line of azimuth 0"},
       {"one deleted and one added at the end",
        [&](auto& l) {
          l.erase(l.begin() + static_cast<std::ptrdiff_t>(Index(middle)));
@@ -209,8 +180,15 @@ TEST(ReadCheckedTable, RefusesEveryDamagedTableWithTheLineAtFault) {
       {"a title of another elevation",
        [&](auto& l) { l[Index(secondTitle)] = "Azimuth Pattern Elevation Angle = -88 deg."; },
        Kind::kWrongFormat,
-       "line " + GroupedNumber(secondTitle) + ": expected the title of the block of elevation -89"},
+       "line 375: expected the title of the block of elevation -89"},
       {"the last line shorter", [](auto& l) { l[Index(testing::kTableLineCount)] = "36"; },
+       Kind::kWrongFormat, "line 65,893: expected the data line of azimuth 360"},
+      {"the last line shifted",
+       [](auto& l) {
+         testing::TableOptions shifted;
+         shifted.lastLine = testing::LastLine::kShifted;
+         l = TableLines(shifted);
+       },
        Kind::kWrongFormat, "line 65,893: expected the data line of azimuth 360"},
       {"2-degree steps", [](auto& l) { l[13].replace(0, 3, "  2"); }, Kind::kNotOneDegree,
        "the FF Table must be of 1 deg. resolution but is not (lines 13 and 14 give azimuths 0 and "
@@ -219,6 +197,10 @@ TEST(ReadCheckedTable, RefusesEveryDamagedTableWithTheLineAtFault) {
        "the table is empty; a full table has 65,893 lines"},
       {"cut after a data line", [&](auto& l) { l.resize(Index(middle)); }, Kind::kWrongFormat,
        "the table ends at line 30,012; a full table has 65,893 lines"},
+      {"cut in the first block", [](auto& l) { l.resize(1000); }, Kind::kWrongFormat,
+       "the table ends at line 1,000; a full table has 65,893 lines"},
+      {"cut before the first data line", [](auto& l) { l.resize(12); }, Kind::kWrongFormat,
+       "the table ends at line 12; a full table has 65,893 lines"},
   };
   for (const Damage& c : cases) {
     std::vector<std::string> lines = TableLines({});

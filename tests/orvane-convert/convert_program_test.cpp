@@ -357,12 +357,16 @@ TEST_F(ConvertProgramTest, EachKindOfResultIsWrittenWithoutReplacingWhatItIs) {
        [&](const Ended& ended) { EXPECT_TRUE(ended.out == expected_); },
        {}},
   };
+  std::string notPrepared;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     fs::remove_all(folder);
     fs::create_directory(folder);
     reader.reset();
-    if (!c.prepare()) continue;
+    if (!c.prepare()) {
+      notPrepared += std::string(notPrepared.empty() ? "" : ", ") + c.what;
+      continue;
+    }
     const Ended ended = RunProgram(Launch::Of({"-m", "comma", table_, c.result}));
     EXPECT_FALSE(ended.signaled);
     EXPECT_EQ(ended.code, 0) << ended.err;
@@ -370,6 +374,7 @@ TEST_F(ConvertProgramTest, EachKindOfResultIsWrittenWithoutReplacingWhatItIs) {
     c.check(ended);
     EXPECT_EQ(FolderEntries(folder), c.entries);
   }
+  if (!notPrepared.empty()) GTEST_SKIP() << "could not be set up here: " << notPrepared;
 }
 
 TEST_F(ConvertProgramTest, EachKindOfTableSourceIsReadOrRefusedWithItsReason) {
@@ -390,15 +395,6 @@ TEST_F(ConvertProgramTest, EachKindOfTableSourceIsReadOrRefusedWithItsReason) {
   const int middle = testing::DataFileLine(98, 152);
   const std::string deleted =
       damaged("deleted.txt", [&](auto& l) { l.erase(l.begin() + middle - 1); });
-  const std::string added =
-      damaged("added.txt", [&](auto& l) { l.insert(l.begin() + middle, l[middle - 1]); });
-  const std::string typo =
-      damaged("typo.txt", [&](auto& l) { l[middle - 1].replace(0, 3, "125"); });
-  const std::string slices = damaged("slices.txt", [](auto& l) {
-    for (std::string& line : l) {
-      if (line.starts_with("Azimuth Pattern")) line = "Elevation Pattern Azimuth Angle = 0 deg.";
-    }
-  });
   // A regular file with no line end within the bound: sparse, so it costs no disk.
   const std::string endless = (dir_ / "endless.txt").string();
   WriteFile(endless, "x");
@@ -446,16 +442,10 @@ TEST_F(ConvertProgramTest, EachKindOfTableSourceIsReadOrRefusedWithItsReason) {
        "cannot open the table: No such file or directory", (dir_ / "missing.txt").string()},
       {"an unreadable file", Launch::Of({(dir_ / "secret.txt").string()}).AsNobody(), 3,
        "cannot open the table: Permission denied", (dir_ / "secret.txt").string()},
+      // One refusal of the reader, for its status and message; the reader's own test
+      // (checked_table_test.cpp) holds every kind of damage.
       {"a line deleted", Launch::Of({deleted}), 5,
        "line 30,013: expected the data line of azimuth 152", deleted},
-      {"a line added", Launch::Of({added}), 5, "line 30,014: expected the data line of azimuth 153",
-       added},
-      {"an azimuth typo", Launch::Of({typo}), 5,
-       "line 30,013: expected the data line of azimuth 152", typo},
-      {"elevation slices", Launch::Of({slices}), 5,
-       "line 11: the table is in elevation slices (\"Elevation Pattern\"); export it in azimuth "
-       "slices",
-       slices},
       {"an endless line in a file", Launch::Of({endless}), 5, tooLong, endless},
   };
   if (zeroDevice) {
@@ -653,6 +643,56 @@ TEST_F(ConvertProgramTest, ABatchStoppedBySignalsLeavesNoTemporaryFileAndOnlyWho
     }
   }
   EXPECT_GT(stoppedBySignal, 0) << "no run was stopped before it ended";
+}
+
+// Standard output whose reader has gone, as under "| head": the first summary line (a batch) or
+// the first piece of the result ("- -") ends the program by SIGPIPE, which removes the temporary
+// files being written and leaves only whole results.
+TEST_F(ConvertProgramTest, AReaderThatHasGoneEndsTheProgramBySigpipeWithNoTemporaryFileLeft) {
+  const fs::path in = dir_ / "in";
+  const fs::path out = dir_ / "out";
+  fs::create_directory(in);
+  fs::create_directory(out);
+  std::vector<std::string> batch = {"--mark", "comma", "--summary", "--jobs", "2", "-o",
+                                    out.string()};
+  for (int k = 0; k < 8; ++k) {
+    const fs::path table = in / ("t" + std::to_string(k) + ".txt");
+    WriteFile(table, tableBytes_);
+    batch.push_back(table.string());
+  }
+  const struct {
+    const char* what;
+    Launch launch;
+  } cases[] = {
+      {"a batch with --summary", Launch::Of(batch)},
+      {"- -", Launch::Of({"--mark", "comma", "-", "-"}).SlowInput(tableBytes_)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int input[2], output[2], err[2];
+    ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(output, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+    ::close(output[0]);  // the reader has gone before the program writes
+    const pid_t child = Start(c.launch, input[0], output[1], err[1]);
+    ::close(input[0]);
+    ::close(output[1]);
+    ::close(err[1]);
+    std::thread writer([&] {
+      WriteSlowly(input[1], c.launch.input, c.launch.slowInput);
+      ::close(input[1]);
+    });
+    const std::string errText = ReadAll(err[0]);
+    writer.join();
+    ::close(err[0]);
+    const Ended ended = Wait(child);
+    EXPECT_TRUE(ended.signaled) << "status " << ended.code << ": " << errText;
+    EXPECT_EQ(ended.code, SIGPIPE);
+    for (const std::string& entry : FolderEntries(out)) {
+      EXPECT_FALSE(entry.starts_with(".")) << "left behind: " << entry;
+      EXPECT_TRUE(ReadFile(out / entry) == expected_) << entry << " is not whole";
+    }
+  }
 }
 
 // Started with SIGHUP ignored (nohup), the program keeps ignoring it and finishes the batch.

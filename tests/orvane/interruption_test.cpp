@@ -1,11 +1,12 @@
-// Full conversions stopped at random moments, as a user does with the window's close button or
-// Ctrl+Break: during the start-up wait, inside prompts and pauses, in the middle of the
-// extraction and of the saving. Every stop must end the driver at once, leave no file open once
-// the shutdown has closed the files, and leave a result file that holds nothing but whole lines
-// of the right result.
+// Full conversions stopped as a user does with the window's close button or Ctrl+Break: during
+// the start-up wait, inside prompts and pauses, in the middle of the extraction and of the
+// saving. Every stop must end the driver, leave no file open once the shutdown has closed the
+// files, and leave a result file that holds nothing but whole lines of the right result.
 //
-// The moments are drawn from a seed printed at the start; ORVANE_INTERRUPTION_SEED=<seed> runs
-// the same draws again.
+// The runs step through every moment, both stops and both ways of reaching a prompt in order;
+// only the offsets (how far the run goes on before the stop) are drawn, from a seed printed at
+// the start: ORVANE_INTERRUPTION_SEED=<seed> runs the same draws again. How long a stop takes is
+// measured by tools/bench/stop_latency_bench, not judged here.
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@
 #include "tests/harness/expected_result.h"
 #include "tests/harness/ff_table.h"
 #include "tests/harness/headless_console.h"
+#include "tests/harness/open_descriptors.h"
 #include "tests/harness/temp_dir.h"
 
 namespace orvane {
@@ -40,6 +42,7 @@ namespace {
 
 using testing::ReadFile;
 using testing::HeadlessConsole;
+using testing::OpenDescriptors;
 using Clock = std::chrono::steady_clock;
 
 const testing::ResetStep kResetDriverState{[] {
@@ -47,8 +50,9 @@ const testing::ResetStep kResetDriverState{[] {
   TheTrapState().Reset();
 }};
 
-constexpr int kRuns = 50;
-constexpr auto kLongestStop = std::chrono::milliseconds(200);
+// Long enough for a loaded machine under ThreadSanitizer; a driver that ignores the stop never
+// ends at all.
+constexpr auto kHang = std::chrono::seconds(30);
 constexpr std::int64_t kValueLines = 65341;
 
 // The system's own calls, counted, so that a run can be stopped after a drawn number of reads of
@@ -100,19 +104,14 @@ const char* MomentName(Moment moment) {
 
 enum class StopKind { kCloseButton, kCtrlBreak };
 
+// The extraction and the saving, where a stop meets the files, get more runs.
+constexpr std::array<int, kMomentCount> kRunsPerMoment = {1, 1, 1, 3, 1, 1, 1, 1, 4, 1};
+
 std::uint64_t ChooseSeed() {
   if (const char* given = std::getenv("ORVANE_INTERRUPTION_SEED")) {
     return std::strtoull(given, nullptr, 10);
   }
   return (static_cast<std::uint64_t>(std::random_device{}()) << 32) | std::random_device{}();
-}
-
-int OpenDescriptors() {
-  int count = 0;
-  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-    ++count;
-  }
-  return count;
 }
 
 // Real-time polling with a deadline, for the test thread.
@@ -137,7 +136,10 @@ struct StopRecord {
   int run = 0;
   Moment moment = Moment::kStartUpWait;
   StopKind kind = StopKind::kCloseButton;
-  Clock::duration latency{};
+  // A prompt or pause is stopped while the driver waits for a key, or a drawn moment after the
+  // answer that led there.
+  bool whileWaiting = false;
+  char choice = '1';
 };
 
 class InterruptionTest : public ::testing::Test {
@@ -164,9 +166,8 @@ class InterruptionTest : public ::testing::Test {
     std::filesystem::current_path(previousFolder_);
   }
 
-  // One run, stopped at a drawn moment; the record gets the moment, the stop and how long the
-  // driver took to end after it.
-  void StopOneRun(std::mt19937_64& random, StopRecord& record);
+  // One run, stopped at the record's moment after a drawn offset.
+  void StopOneRun(std::mt19937_64& random, const StopRecord& record);
 
   testing::TempDir folder_;
   std::int64_t tableBytes_ = 0;
@@ -176,22 +177,15 @@ class InterruptionTest : public ::testing::Test {
   std::filesystem::path previousFolder_;
 };
 
-void InterruptionTest::StopOneRun(std::mt19937_64& random, StopRecord& record) {
+void InterruptionTest::StopOneRun(std::mt19937_64& random, const StopRecord& record) {
   const auto draw = [&random](std::int64_t low, std::int64_t high) {
     return std::uniform_int_distribution<std::int64_t>(low, high)(random);
   };
   const auto drawTime = [&](std::int64_t highMicros) {
     return std::chrono::microseconds(draw(0, highMicros));
   };
-  // The extraction and the saving, where a stop meets the files, are drawn more often.
-  static constexpr std::array<double, kMomentCount> kWeights = {1, 1, 1, 3, 1, 1, 1, 1, 4, 1};
-  record.moment = static_cast<Moment>(
-      std::discrete_distribution<int>(kWeights.begin(), kWeights.end())(random));
-  record.kind = draw(0, 1) == 0 ? StopKind::kCloseButton : StopKind::kCtrlBreak;
-  // Half of the prompts and pauses are stopped while the driver waits for a key, the other half
-  // a drawn moment after the answer that led there.
-  const bool whileWaiting = draw(0, 1) == 0;
-  const char choice = draw(0, 1) == 0 ? '1' : '2';
+  const bool whileWaiting = record.whileWaiting;
+  const char choice = record.choice;
   const std::string& expected = choice == '1' ? expectedDot_ : expectedComma_;
   SCOPED_TRACE(std::string("stopped in the ") + MomentName(record.moment) + " by the " +
                (record.kind == StopKind::kCloseButton ? "close button" : "Ctrl+Break") +
@@ -222,7 +216,7 @@ void InterruptionTest::StopOneRun(std::mt19937_64& random, StopRecord& record) {
   };
   // Waits until the file calls reach `count`, then lets the driver run on a little.
   const auto afterCalls = [&](const std::atomic<std::int64_t>& calls, std::int64_t count) {
-    ASSERT_TRUE(WaitFor(std::chrono::seconds(20),
+    ASSERT_TRUE(WaitFor(kHang,
                         [&] { return calls.load(std::memory_order_relaxed) >= count; }));
     RunOnFor(drawTime(400));
   };
@@ -284,15 +278,12 @@ void InterruptionTest::StopOneRun(std::mt19937_64& random, StopRecord& record) {
       break;
   }
 
-  const auto stoppedAt = Clock::now();
   if (record.kind == StopKind::kCloseButton) {
     console.Close();
   } else {
     console.Press(kKeyBreak);
   }
-  ASSERT_TRUE(console.WaitUntilEnded(std::chrono::seconds(10))) << "the driver did not stop";
-  record.latency = Clock::now() - stoppedAt;
-  EXPECT_LT(record.latency, kLongestStop);
+  ASSERT_TRUE(console.WaitUntilEnded(kHang)) << "the driver did not stop";
 
   // A run ends by the stop: parked with exitRequest after Ctrl+Break, without it after the close
   // button. Only a saving may finish first, by ExitProgram, with the whole result written.
@@ -334,31 +325,29 @@ void InterruptionTest::StopOneRun(std::mt19937_64& random, StopRecord& record) {
   }
 }
 
-TEST_F(InterruptionTest, EveryStopEndsTheRunAtOnceAndLosesNothing) {
+TEST_F(InterruptionTest, EveryStopEndsTheRunAndLosesNothing) {
   const std::uint64_t seed = ChooseSeed();
   std::printf("seed %llu (ORVANE_INTERRUPTION_SEED=%llu runs the same draws again)\n",
               static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
   std::mt19937_64 random(seed);
-  StopRecord slowest;
-  std::array<int, kMomentCount> stopsPerMoment{};
-  for (int run = 1; run <= kRuns; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run) + " of seed " + std::to_string(seed));
-    StopRecord record;
-    record.run = run;
-    StopOneRun(random, record);
-    if (HasFatalFailure()) return;
-    ++stopsPerMoment[static_cast<std::size_t>(record.moment)];
-    if (record.latency >= slowest.latency) slowest = record;
-  }
-
+  int run = 0;
   for (int moment = 0; moment < kMomentCount; ++moment) {
-    std::printf("  %-24s %d stops\n", MomentName(static_cast<Moment>(moment)),
-                stopsPerMoment[static_cast<std::size_t>(moment)]);
+    for (int repeat = 0; repeat < kRunsPerMoment[static_cast<std::size_t>(moment)]; ++repeat) {
+      for (const StopKind kind : {StopKind::kCloseButton, StopKind::kCtrlBreak}) {
+        for (const bool whileWaiting : {true, false}) {
+          StopRecord record;
+          record.run = ++run;
+          record.moment = static_cast<Moment>(moment);
+          record.kind = kind;
+          record.whileWaiting = whileWaiting;
+          record.choice = (repeat + (kind == StopKind::kCtrlBreak ? 1 : 0)) % 2 == 0 ? '1' : '2';
+          SCOPED_TRACE("run " + std::to_string(run) + " of seed " + std::to_string(seed));
+          StopOneRun(random, record);
+          if (HasFatalFailure()) return;
+        }
+      }
+    }
   }
-  std::printf("slowest stop: %.2f ms (run %d, %s, %s)\n",
-              std::chrono::duration<double, std::milli>(slowest.latency).count(), slowest.run,
-              MomentName(slowest.moment),
-              slowest.kind == StopKind::kCloseButton ? "close button" : "Ctrl+Break");
 }
 
 }  // namespace

@@ -103,31 +103,32 @@ TEST(OutOfMemoryDeathTest, NoMemoryForTheBoxStillEndsWithStatusZero) {
 struct FailureCase {
   const char* where;
   MemoryStore store;
+  const char* caption;  // of the box it ends in
   std::function<void(const std::filesystem::path& dir)> run;
 };
 
 const std::string kLongName = "a-name-longer-than-a-short-text.txt";
 
 const FailureCase kFailures[] = {
-    {"the name of a file being opened", MemoryStore::kFileName,
+    {"the name of a file being opened", MemoryStore::kFileName, "Critical Error #4",
      [](const auto& dir) {
        const Text path = (dir / kLongName).string();
        ArmAllocationFailure(1, 1);
        OpenFile(path, FileMode::kWrite, 2);
      }},
-    {"the table of open files", MemoryStore::kFileTable,
+    {"the table of open files", MemoryStore::kFileTable, "Critical Error #1",
      [](const auto& dir) {
        const Text path = (dir / kLongName).string();
        ArmAllocationFailure(2, 1);  // after the name
        OpenFile(path, FileMode::kWrite, 2);
      }},
-    {"the read-ahead of a table", MemoryStore::kReadAhead,
+    {"the read-ahead of a table", MemoryStore::kReadAhead, "Critical Error #3",
      [](const auto& dir) {
        testing::WriteFile(dir / kLongName, "line\r\n");
        ArmAllocationFailure(1, kReadAheadBytes);
        OpenFile((dir / kLongName).string(), FileMode::kRead, 1);
      }},
-    {"a line being read", MemoryStore::kLineText,
+    {"a line being read", MemoryStore::kLineText, "Critical Error #2",
      [](const auto& dir) {
        testing::WriteFile(dir / kLongName, std::string(5000, 'x') + "\r\n");
        OpenFile((dir / kLongName).string(), FileMode::kRead, 1);
@@ -135,13 +136,13 @@ const FailureCase kFailures[] = {
        Text line;
        ReadLine(1, line);
      }},
-    {"the window title", MemoryStore::kWindowTitle,
+    {"the window title", MemoryStore::kWindowTitle, "Critical Error #7",
      [](const auto&) {
        const Text title = "a title longer than a short text";
        ArmAllocationFailure(1, 1);
        SetWindowTitle(title);
      }},
-    {"the line typed at a prompt", MemoryStore::kLineEditor,
+    {"the line typed at a prompt", MemoryStore::kLineEditor, "Critical Error #6",
      [](const auto&) {
        testing::HeadlessConsole console;
        console.Start([] {
@@ -152,7 +153,7 @@ const FailureCase kFailures[] = {
        console.Type("a name longer than a short text");
        console.WaitUntilEnded();
      }},
-    {"the driver's program-wide variables", MemoryStore::kProgramVariables,
+    {"the driver's program-wide variables", MemoryStore::kProgramVariables, "Critical Error #5",
      [](const auto&) {
        testing::HeadlessConsole console;
        console.Start([] {
@@ -161,7 +162,7 @@ const FailureCase kFailures[] = {
        });
        console.WaitUntilEnded();
      }},
-    {"a text the driver builds", MemoryStore::kDriverTexts,
+    {"a text the driver builds", MemoryStore::kDriverTexts, "Critical Error #8",
      [](const auto&) {
        testing::HeadlessConsole console;
        console.Start([] {
@@ -171,7 +172,7 @@ const FailureCase kFailures[] = {
        });
        console.WaitUntilEnded();
      }},
-    {"anything else on the driver thread", MemoryStore::kDriverThread,
+    {"anything else on the driver thread", MemoryStore::kDriverThread, "Critical Error #10",
      [](const auto&) { RunDriverThread([] { throw std::bad_alloc(); }); }},
 };
 
@@ -179,8 +180,7 @@ TEST(OutOfMemoryDeathTest, EveryAllocatingPlaceEndsInItsOwnBox) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const FailureCase& c : kFailures) {
     SCOPED_TRACE(c.where);
-    const int code = static_cast<int>(c.store);
-    const std::string caption = "Critical Error #" + std::to_string(code == 257 ? 1 : code - 500);
+    const std::string caption = c.caption;
     testing::TempDir dir;
     EXPECT_EXIT(
         {

@@ -239,90 +239,97 @@ TEST_F(ErrorTrapTest, MessageTableRowsAndGaps) {
   }
 }
 
-TEST_F(ErrorTrapTest, YesOnTheUnarmedDialogGoesOnWithTheNextStep) {
-  AnswerBoxesWith(BoxAnswer::kYes);
-  RaiseError(15);
-  StepCheck(57);
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].caption, "Unhandled Error #15");
-  EXPECT_EQ(boxes_[0].text, "Line: 57 (in main module)\nUnprintable error\nContinue?");
-  EXPECT_EQ(boxes_[0].buttons, BoxButtons::kYesNo);
-  EXPECT_FALSE(ErrorPending());
-  EXPECT_FALSE(TheErrorState().checkNeeded.load());
-  EXPECT_FALSE(TheRunFlags().exitRequest.load());
-  // The next step's failure is reported on its own.
-  RaiseError(5);
-  StepCheck(58);
-  ASSERT_EQ(boxes_.size(), 2u);
-  EXPECT_EQ(boxes_[1].caption, "Unhandled Error #5");
-}
+// The "Unhandled Error" dialog, outside any trap and inside the trap's own steps, and each answer
+// to it: Yes goes on with the next step, No and OK end the run, and a box that failed to appear
+// (no answer) goes on.
+struct DialogCase {
+  const char* what;
+  bool insideTrap;
+  BoxAnswer answer;
+  bool endsRun;
+};
 
-TEST_F(ErrorTrapTest, AnswersThatEndTheRunParkTheDriverWithExitRequest) {
-  for (BoxAnswer answer : {BoxAnswer::kNo, BoxAnswer::kOk}) {
+TEST_F(ErrorTrapTest, EachAnswerToTheUnhandledErrorDialogGoesOnOrEndsTheRun) {
+  const DialogCase cases[] = {
+      {"Yes, no trap armed", false, BoxAnswer::kYes, false},
+      {"No, no trap armed", false, BoxAnswer::kNo, true},
+      {"OK, no trap armed", false, BoxAnswer::kOk, true},
+      {"no box, no trap armed", false, BoxAnswer::kNone, false},
+      {"Yes inside the trap", true, BoxAnswer::kYes, false},
+      {"No inside the trap", true, BoxAnswer::kNo, true},
+  };
+  for (const DialogCase& c : cases) {
+    SCOPED_TRACE(c.what);
     SetUp();
-    AnswerBoxesWith(answer);
-    RaiseError(5);
-    EXPECT_THROW(StepCheck(90), DriverParked);
-    EXPECT_TRUE(TheRunFlags().exitRequest.load());
-  }
-  SetUp();
-  AnswerBoxesWith(BoxAnswer::kNone);  // the box failed to appear: go on
-  RaiseError(5);
-  StepCheck(90);
-  EXPECT_FALSE(ErrorPending());
-  EXPECT_FALSE(TheRunFlags().exitRequest.load());
-}
-
-TEST_F(ErrorTrapTest, FailureInsideTheTrapShowsTheDialogAndYesContinuesTheTrap) {
-  ArmTrap();
-  AnswerBoxesWith(BoxAnswer::kYes);
-  std::vector<int> trapSteps;
-  TrapView afterDialog;
-  RunWithTrap(
-      0,
-      [](int point) {
-        if (point == 1) return;
-        RecordCheckpoint(20);
-        RaiseError(53);
-        StepCheck(104);
-      },
-      [&] {
-        trapSteps.push_back(362);
+    boxes_.clear();
+    AnswerBoxesWith(c.answer);
+    bool parked = false;
+    std::vector<int> trapSteps;
+    TrapView afterDialog;
+    const int failingLine = c.insideTrap ? 362 : 57;
+    try {
+      if (c.insideTrap) {
+        ArmTrap();
+        RunWithTrap(
+            0,
+            [](int point) {
+              if (point == 1) return;
+              RecordCheckpoint(20);
+              RaiseError(53);
+              StepCheck(104);
+            },
+            [&] {
+              trapSteps.push_back(362);
+              RaiseError(5);
+              StepCheck(362);
+              trapSteps.push_back(363);
+              afterDialog = Capture();
+              EXPECT_TRUE(TheTrapState().insideTrap);
+              ResumeAt(1);
+            });
+      } else {
         RaiseError(5);
-        StepCheck(362);
-        trapSteps.push_back(363);
-        afterDialog = Capture();
-        EXPECT_TRUE(TheTrapState().insideTrap);
-        ResumeAt(1);
-      });
-  EXPECT_EQ(trapSteps, (std::vector<int>{362, 363}));
-  ASSERT_EQ(boxes_.size(), 1u);
-  EXPECT_EQ(boxes_[0].caption, "Unhandled Error #5");
-  EXPECT_EQ(boxes_[0].text, "Line: 362 (in main module)\nIllegal function call\nContinue?");
-  // The dialog leaves the trap's own values alone, apart from the failing statement.
-  EXPECT_EQ(afterDialog.errorNumber, 53);
-  EXPECT_EQ(afterDialog.checkpoint, 20.0);
-  EXPECT_EQ(afterDialog.statement, 362);
-}
+        StepCheck(57);
+      }
+    } catch (const DriverParked&) {
+      parked = true;
+    }
 
-TEST_F(ErrorTrapTest, NoInsideTheTrapEndsTheRun) {
-  ArmTrap();
-  AnswerBoxesWith(BoxAnswer::kNo);
-  bool trapWentOn = false;
-  EXPECT_THROW(RunWithTrap(
-                   0,
-                   [](int) {
-                     RaiseError(53);
-                     StepCheck(104);
-                   },
-                   [&] {
-                     RaiseError(5);
-                     StepCheck(404);
-                     trapWentOn = true;
-                   }),
-               DriverParked);
-  EXPECT_FALSE(trapWentOn);
-  EXPECT_TRUE(TheRunFlags().exitRequest.load());
+    if (c.answer == BoxAnswer::kNone) {
+      boxes_.clear();  // the box that failed to appear
+    } else {
+      ASSERT_EQ(boxes_.size(), 1u);
+      EXPECT_EQ(boxes_[0].caption, "Unhandled Error #5");
+      EXPECT_EQ(boxes_[0].text, "Line: " + std::to_string(failingLine) +
+                                    " (in main module)\nIllegal function call\nContinue?");
+      EXPECT_EQ(boxes_[0].buttons, BoxButtons::kYesNo);
+    }
+    EXPECT_EQ(parked, c.endsRun);
+    EXPECT_EQ(TheRunFlags().exitRequest.load(), c.endsRun);
+    if (c.insideTrap) {
+      const std::vector<int> expectedSteps =
+          c.endsRun ? std::vector<int>{362} : std::vector<int>{362, 363};
+      EXPECT_EQ(trapSteps, expectedSteps);
+      if (!c.endsRun) {
+        // The dialog leaves the trap's own values alone, apart from the failing statement.
+        EXPECT_EQ(afterDialog.errorNumber, 53);
+        EXPECT_EQ(afterDialog.checkpoint, 20.0);
+        EXPECT_EQ(afterDialog.statement, 362);
+      }
+      continue;
+    }
+    if (c.endsRun) continue;
+    EXPECT_FALSE(ErrorPending());
+    EXPECT_FALSE(TheErrorState().checkNeeded.load());
+    // The next step's failure is reported on its own.
+    RaiseError(15);
+    StepCheck(58);
+    if (c.answer == BoxAnswer::kYes) {
+      ASSERT_EQ(boxes_.size(), 2u);
+      EXPECT_EQ(boxes_[1].caption, "Unhandled Error #15");
+      EXPECT_EQ(boxes_[1].text, "Line: 58 (in main module)\nUnprintable error\nContinue?");
+    }
+  }
 }
 
 using ErrorTrapDeathTest = ErrorTrapTest;

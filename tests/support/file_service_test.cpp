@@ -27,6 +27,7 @@
 #include "support/posix_file.h"
 #include "tests/harness/device_node.h"
 #include "tests/harness/file_bytes.h"
+#include "tests/harness/line_cases.h"
 #include "tests/harness/temp_dir.h"
 
 namespace orvane {
@@ -142,42 +143,7 @@ class FileServiceTest : public ::testing::Test {
 // ---------------------------------------------------------------------------------------------
 // Line rules: the same bytes must give the same lines however the system hands them over.
 
-struct LineCase {
-  const char* name;
-  std::string bytes;
-  std::vector<Text> lines;
-};
-
-const LineCase kLineCases[] = {
-    {"CrLf", "a\r\nb\r\n", {"a", "b"}},
-    {"LoneCr", "a\rb", {"a", "b"}},
-    {"LfCr", "a\n\rb", {"a", "b"}},
-    {"LoneLf", "a\nb", {"a", "b"}},
-    {"CrCrIsTwoLines", "a\r\rb", {"a", "", "b"}},
-    {"LfLfIsTwoLines", "a\n\nb", {"a", "", "b"}},
-    {"CrLfCrLf", "a\r\n\r\nb", {"a", "", "b"}},
-    {"LfCrLfCr", "a\n\r\n\rb", {"a", "", "b"}},
-    {"CrLfLf", "a\r\n\nb", {"a", "", "b"}},
-    {"NoLineEndAtEnd", "abc", {"abc"}},
-    {"EmptyFile", "", {}},
-    {"OnlyCrLf", "\r\n", {""}},
-    {"OnlyCr", "\r", {""}},
-    {"MarkerEndsFile",
-     "12\x1a"
-     "34\r\n",
-     {"12"}},
-    {"MarkerFirst",
-     "\x1a"
-     "abc\r\n",
-     {}},
-    {"MarkerAfterCr",
-     "a\r\x1a"
-     "b",
-     {"a"}},
-    {"MarkerAfterLineEnd", "a\r\n\x1a\r\nb", {"a"}},
-    {"BlanksKept", "  1.5  \r\n", {"  1.5  "}},
-    {"ZeroTabHighBytesKept", "a\0b\t\x80\xff\r\nz"s, {"a\0b\t\x80\xff"s, "z"}},
-};
+using testing::LineCase;
 
 class LineRulesTest : public FileServiceTest,
                       public ::testing::WithParamInterface<std::tuple<LineCase, std::size_t>> {};
@@ -191,11 +157,11 @@ TEST_P(LineRulesTest, ReadsTheLinesOfTheBytes) {
   }
   OpenFile(PathOf("table.txt"), FileMode::kRead, 1);
   ASSERT_EQ(TakeError(), 0u);
-  EXPECT_EQ(ReadToEnd(), lineCase.lines);
+  EXPECT_EQ(ReadToEnd(), std::vector<Text>(lineCase.lines.begin(), lineCase.lines.end()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliveries, LineRulesTest,
-                         ::testing::Combine(::testing::ValuesIn(kLineCases),
+                         ::testing::Combine(::testing::ValuesIn(testing::LineCases()),
                                             ::testing::Values(0u, 1u, 2u, 3u)),
                          [](const auto& info) {
                            std::size_t piece = std::get<1>(info.param);

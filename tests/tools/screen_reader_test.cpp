@@ -174,6 +174,191 @@ TEST(ScreenDecoderTest, FormatsTextAndAttributeLines) {
   EXPECT_EQ(hex[2].substr(4, 2), "??");
 }
 
+// --- The reader against the standard, independent of the program's font and palette ---------
+
+// The 16 standard colours of the VGA text modes, as RGB.
+constexpr std::uint32_t kVgaColours[16] = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
+};
+
+// The IBM VGA 8 x 16 glyphs of code page 437 the dialogue shows (digits, marks, the letters of
+// its prompts and messages), side by side, one space between glyphs, '#' a lit pixel.
+struct GlyphPictures {
+  const char* characters;
+  const char* picture;
+};
+const GlyphPictures kGlyphPictures[] = {
+    {"0123456789",
+     R"(
+........ ........ ........ ........ ........ ........ ........ ........ ........ ........
+........ ........ ........ ........ ........ ........ ........ ........ ........ ........
+.#####.. ...##... .#####.. .#####.. ....##.. #######. ..###... #######. .#####.. .#####..
+##...##. ..###... ##...##. ##...##. ...###.. ##...... .##..... ##...##. ##...##. ##...##.
+##...##. .####... .....##. .....##. ..####.. ##...... ##...... .....##. ##...##. ##...##.
+##..###. ...##... ....##.. .....##. .##.##.. ##...... ##...... .....##. ##...##. ##...##.
+##.####. ...##... ...##... ..####.. ##..##.. ######.. ######.. ....##.. .#####.. .######.
+####.##. ...##... ..##.... .....##. #######. .....##. ##...##. ...##... ##...##. .....##.
+###..##. ...##... .##..... .....##. ....##.. .....##. ##...##. ..##.... ##...##. .....##.
+##...##. ...##... ##...... .....##. ....##.. .....##. ##...##. ..##.... ##...##. .....##.
+##...##. ...##... ##...##. ##...##. ....##.. ##...##. ##...##. ..##.... ##...##. ....##..
+.#####.. .######. #######. .#####.. ...####. .#####.. .#####.. ..##.... .#####.. .####...
+........ ........ ........ ........ ........ ........ ........ ........ ........ ........
+........ ........ ........ ........ ........ ........ ........ ........ ........ ........
+........ ........ ........ ........ ........ ........ ........ ........ ........ ........
+........ ........ ........ ........ ........ ........ ........ ........ ........ ........
+)"},
+    {".,'?!#=>_",
+     R"(
+........ ........ ........ ........ ........ ........ ........ ........ ........
+........ ........ ..##.... ........ ........ ........ ........ ........ ........
+........ ........ ..##.... .#####.. ...##... ........ ........ ........ ........
+........ ........ ..##.... ##...##. ..####.. .##.##.. ........ .##..... ........
+........ ........ .##..... ##...##. ..####.. .##.##.. ........ ..##.... ........
+........ ........ ........ ....##.. ..####.. #######. .######. ...##... ........
+........ ........ ........ ...##... ...##... .##.##.. ........ ....##.. ........
+........ ........ ........ ...##... ...##... .##.##.. ........ .....##. ........
+........ ........ ........ ...##... ...##... .##.##.. .######. ....##.. ........
+........ ...##... ........ ........ ........ #######. ........ ...##... ........
+...##... ...##... ........ ...##... ...##... .##.##.. ........ ..##.... ........
+...##... ...##... ........ ...##... ...##... .##.##.. ........ .##..... ........
+........ ..##.... ........ ........ ........ ........ ........ ........ ........
+........ ........ ........ ........ ........ ........ ........ ........ ########
+........ ........ ........ ........ ........ ........ ........ ........ ........
+........ ........ ........ ........ ........ ........ ........ ........ ........
+)"},
+    {"EFOPT",
+     R"(
+........ ........ ........ ........ ........
+........ ........ ........ ........ ........
+#######. #######. .#####.. ######.. ########
+.##..##. .##..##. ##...##. .##..##. ##.##.##
+.##...#. .##...#. ##...##. .##..##. #..##..#
+.##.#... .##.#... ##...##. .##..##. ...##...
+.####... .####... ##...##. .#####.. ...##...
+.##.#... .##.#... ##...##. .##..... ...##...
+.##..... .##..... ##...##. .##..... ...##...
+.##...#. .##..... ##...##. .##..... ...##...
+.##..##. .##..... ##...##. .##..... ...##...
+#######. ####.... .#####.. ####.... ..####..
+........ ........ ........ ........ ........
+........ ........ ........ ........ ........
+........ ........ ........ ........ ........
+........ ........ ........ ........ ........
+)"},
+    {"abcefiklm",
+     R"(
+........ ........ ........ ........ ........ ........ ........ ........ ........
+........ ........ ........ ........ ........ ........ ........ ........ ........
+........ ###..... ........ ........ ..###... ...##... ###..... ..###... ........
+........ .##..... ........ ........ .##.##.. ...##... .##..... ...##... ........
+........ .##..... ........ ........ .##..#.. ........ .##..... ...##... ........
+.####... .####... .#####.. .#####.. .##..... ..###... .##..##. ...##... ###..##.
+....##.. .##.##.. ##...##. ##...##. ####.... ...##... .##.##.. ...##... ########
+.#####.. .##..##. ##...... #######. .##..... ...##... .####... ...##... ##.##.##
+##..##.. .##..##. ##...... ##...... .##..... ...##... .####... ...##... ##.##.##
+##..##.. .##..##. ##...... ##...... .##..... ...##... .##.##.. ...##... ##.##.##
+##..##.. .##..##. ##...##. ##...##. .##..... ...##... .##..##. ...##... ##.##.##
+.###.##. .#####.. .#####.. .#####.. ####.... ..####.. ###..##. ..####.. ##.##.##
+........ ........ ........ ........ ........ ........ ........ ........ ........
+........ ........ ........ ........ ........ ........ ........ ........ ........
+........ ........ ........ ........ ........ ........ ........ ........ ........
+........ ........ ........ ........ ........ ........ ........ ........ ........
+)"},
+    {"noprstuxy",
+     R"(
+........ ........ ........ ........ ........ ........ ........ ........ ........
+........ ........ ........ ........ ........ ........ ........ ........ ........
+........ ........ ........ ........ ........ ...#.... ........ ........ ........
+........ ........ ........ ........ ........ ..##.... ........ ........ ........
+........ ........ ........ ........ ........ ..##.... ........ ........ ........
+##.###.. .#####.. ##.###.. ##.###.. .#####.. ######.. ##..##.. ##....## ##...##.
+.##..##. ##...##. .##..##. .###.##. ##...##. ..##.... ##..##.. .##..##. ##...##.
+.##..##. ##...##. .##..##. .##..##. .##..... ..##.... ##..##.. ..####.. ##...##.
+.##..##. ##...##. .##..##. .##..... ..###... ..##.... ##..##.. ...##... ##...##.
+.##..##. ##...##. .##..##. .##..... ....##.. ..##.... ##..##.. ..####.. ##...##.
+.##..##. ##...##. .##..##. .##..... ##...##. ..##.##. ##..##.. .##..##. ##...##.
+.##..##. .#####.. .#####.. ####.... .#####.. ...###.. .###.##. ##....## .######.
+........ ........ .##..... ........ ........ ........ ........ ........ .....##.
+........ ........ .##..... ........ ........ ........ ........ ........ ....##..
+........ ........ ####.... ........ ........ ........ ........ ........ #####...
+........ ........ ........ ........ ........ ........ ........ ........ ........
+)"},
+};
+
+// Pixel rows of the n-th glyph of a picture.
+std::vector<std::string> GlyphRows(const GlyphPictures& pictures, std::size_t n) {
+  std::vector<std::string> rows;
+  std::string picture = pictures.picture;
+  std::size_t at = picture.find('\n') + 1;
+  while (at < picture.size()) {
+    const std::size_t end = picture.find('\n', at);
+    rows.push_back(picture.substr(at + n * (kGlyphWidth + 1), kGlyphWidth));
+    at = end + 1;
+  }
+  return rows;
+}
+
+// Draws a glyph picture into the cell whose top left pixel is (left, top).
+void DrawGlyph(RgbImage& image, const std::vector<std::string>& rows, int left, int top,
+               std::uint32_t foreground, std::uint32_t background) {
+  for (int y = 0; y < kGlyphHeight; ++y) {
+    for (int x = 0; x < kGlyphWidth; ++x) {
+      image.pixels[static_cast<std::size_t>(top + y) * image.width + left + x] =
+          rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] == '#' ? foreground
+                                                                                : background;
+    }
+  }
+}
+
+TEST(ScreenDecoderTest, ReadsTheGlyphsOfTheDialogueAsTheyAreDrawnInTheStandardFont) {
+  for (const GlyphPictures& pictures : kGlyphPictures) {
+    const std::string characters = pictures.characters;
+    const int count = static_cast<int>(characters.size());
+    RgbImage image{count * kGlyphWidth, kGlyphHeight,
+                   std::vector<std::uint32_t>(static_cast<std::size_t>(count) * kGlyphBytes)};
+    for (int n = 0; n < count; ++n) {
+      const std::vector<std::string> rows = GlyphRows(pictures, static_cast<std::size_t>(n));
+      ASSERT_EQ(rows.size(), static_cast<std::size_t>(kGlyphHeight)) << characters;
+      DrawGlyph(image, rows, n * kGlyphWidth, 0, kVgaColours[7], kVgaColours[0]);
+    }
+    const std::vector<tools::DecodedCell> cells = tools::DecodeGrid(image, 0, 0, count, 1);
+    for (int n = 0; n < count; ++n) {
+      SCOPED_TRACE(std::string("the glyph of '") + characters[static_cast<std::size_t>(n)] + "'");
+      EXPECT_TRUE(cells[static_cast<std::size_t>(n)].decoded);
+      EXPECT_EQ(cells[static_cast<std::size_t>(n)].character,
+                static_cast<std::uint8_t>(characters[static_cast<std::size_t>(n)]));
+    }
+  }
+}
+
+TEST(ScreenDecoderTest, ReadsEachOfTheSixteenVgaColoursAsItsOwnNumber) {
+  const std::vector<std::string> digit = GlyphRows(kGlyphPictures[0], 8);  // '8'
+  for (int background = 0; background < 16; ++background) {
+    for (int foreground = 0; foreground < 16; ++foreground) {
+      SCOPED_TRACE("colour " + std::to_string(foreground) + " on colour " +
+                   std::to_string(background));
+      RgbImage image{kGlyphWidth, kGlyphHeight, std::vector<std::uint32_t>(kGlyphBytes)};
+      DrawGlyph(image, digit, 0, 0, kVgaColours[foreground], kVgaColours[background]);
+      const tools::DecodedCell cell = tools::DecodeGrid(image, 0, 0, 1, 1)[0];
+      ASSERT_TRUE(cell.decoded);
+      if (foreground == background) {
+        EXPECT_EQ(cell.foreground, -1);
+        EXPECT_EQ(cell.background, background);
+        continue;
+      }
+      // '8' with its colours swapped is no glyph: the colours can only come back as drawn.
+      EXPECT_EQ(cell.character, '8');
+      EXPECT_EQ(cell.foreground, foreground);
+      EXPECT_EQ(cell.background, background);
+    }
+  }
+  // A colour next to a standard one is none of them.
+  RgbImage offColour{kGlyphWidth, kGlyphHeight,
+                     std::vector<std::uint32_t>(kGlyphBytes, kVgaColours[6] + 0x000100)};
+  EXPECT_FALSE(tools::DecodeGrid(offColour, 0, 0, 1, 1)[0].decoded);
+}
+
 TEST(XwdImageTest, ReadsZPixmapsOfEitherByteOrderAndPixelSize) {
   const RgbImage frame = RenderedImage(PlacedScreen());
   const XwdLayout layouts[] = {

@@ -145,16 +145,19 @@ class SoundStreamTest : public ::testing::Test {
   FakeOutput::State out_;
 };
 
+// What the float round trip makes of a sample.
+struct RoundTripCase {
+  std::int16_t in;
+  std::int16_t out;
+};
+const std::vector<RoundTripCase> kRoundTrips = {
+    {0, 0},     {1, 0},       {-1, 0},        {2, 1},           {100, 99},      {-100, -99},
+    {258, 257}, {-258, -257}, {32767, 32766}, {-32768, -32767}, {16384, 16383}, {-16384, -16383}};
+
 TEST_F(SoundStreamTest, SamplesGoThroughTheFloatRoundTripAsLittleEndianStereo) {
-  struct Case {
-    std::int16_t in;
-    std::int16_t out;
-  };
-  const std::vector<Case> cases = {
-      {0, 0},     {1, 0},       {-1, 0},        {2, 1},           {100, 99},      {-100, -99},
-      {258, 257}, {-258, -257}, {32767, 32766}, {-32768, -32767}, {16384, 16383}, {-16384, -16383}};
+  const std::vector<RoundTripCase>& cases = kRoundTrips;
   std::vector<StereoFrame> frames;
-  for (const Case& c : cases) {
+  for (const RoundTripCase& c : cases) {
     frames.push_back({c.in, static_cast<std::int16_t>(c.in == -32768 ? 0 : -c.in)});
   }
   frames.resize(kBlockFrames, StereoFrame{0, 0});
@@ -178,7 +181,13 @@ TEST_F(SoundStreamTest, SamplesGoThroughTheFloatRoundTripAsLittleEndianStereo) {
 
 TEST_F(SoundStreamTest, FullBlocksGoAtOnceAndTheLastPartialBlockOnly20MsAfterTheLastSample) {
   SoundStream stream = MakeStream();
-  const std::vector<StereoFrame> tone = MakeTone(783.99, 0.2, 1.0, 44100);
+  // The 8,776 frames of a beep; the 584 of the last block are the round-trip table over and over.
+  std::vector<StereoFrame> tone = MakeTone(783.99, 0.2, 1.0, 44100);
+  ASSERT_EQ(tone.size(), 8776u);
+  for (std::size_t i = 2 * kBlockFrames; i < tone.size(); ++i) {
+    const std::int16_t in = kRoundTrips[i % kRoundTrips.size()].in;
+    tone[i] = StereoFrame{in, in};
+  }
   stream.AddFrames(tone);
 
   stream.Feed();
@@ -196,9 +205,7 @@ TEST_F(SoundStreamTest, FullBlocksGoAtOnceAndTheLastPartialBlockOnly20MsAfterThe
   const std::size_t tail = tone.size() - 2 * kBlockFrames;  // 584 frames
   for (std::size_t i = 0; i < kBlockFrames; ++i) {
     const std::int16_t expected =
-        i < tail ? static_cast<std::int16_t>(static_cast<float>(tone[2 * kBlockFrames + i].left) /
-                                             32768.0f * 32767.0f)
-                 : 0;
+        i < tail ? kRoundTrips[(2 * kBlockFrames + i) % kRoundTrips.size()].out : 0;
     ASSERT_EQ(SampleAt(last, i, 0), expected) << "frame " << i;
     ASSERT_EQ(SampleAt(last, i, 1), expected) << "frame " << i;
   }

@@ -357,9 +357,12 @@ TEST_F(RendererTest, WindowShowsTheNewestFrameAndKeepsItUntilANewerOne) {
 
 // The service loop renders a new screen every time while a window thread takes and reads
 // frames. Frame n shows character n everywhere, so a frame read while being drawn, or drawn
-// while shown, shows a mix. Run under ThreadSanitizer this also checks the hand-over itself.
+// while shown, shows a mix. At every checkpoint the service loop waits until the window thread
+// has taken that frame, so that the hand-over is exercised however the threads are scheduled.
+// Run under ThreadSanitizer this also checks the hand-over itself.
 TEST_F(RendererTest, SlotsPassBetweenTheServiceLoopAndTheWindowThreadIntact) {
   constexpr int kFrames = 300;
+  constexpr int kCheckpointEvery = 30;
   auto characterOf = [](std::uint64_t sequence) {
     return static_cast<std::uint8_t>('A' + sequence % 26);
   };
@@ -371,16 +374,30 @@ TEST_F(RendererTest, SlotsPassBetweenTheServiceLoopAndTheWindowThreadIntact) {
   }
   Renderer renderer(screen_);
   std::atomic<bool> done{false};
+  std::atomic<bool> abandoned{false};
+  // The newest sequence the window thread has taken, plus one (0: none yet).
+  std::atomic<std::uint64_t> taken{0};
 
   std::jthread service([&] {
     ScreenCopy copy = BlankScreen();
-    for (int n = 0; n < kFrames; ++n) {
+    for (int n = 0; n < kFrames && !abandoned.load(std::memory_order_acquire); ++n) {
       copy.cells.fill(MakeCell(characterOf(n), kYellowOnBlack));
       screen_.Restore(copy);
       renderer.RenderScreen();
+      if (n % kCheckpointEvery == 0) {
+        while (taken.load(std::memory_order_acquire) <= static_cast<std::uint64_t>(n) &&
+               !abandoned.load(std::memory_order_acquire)) {
+          std::this_thread::yield();
+        }
+      }
     }
     done.store(true, std::memory_order_release);
   });
+  // Lets the service thread end when an assertion below leaves the test early.
+  struct Abandon {
+    std::atomic<bool>& flag;
+    ~Abandon() { flag.store(true, std::memory_order_release); }
+  } abandonOnExit{abandoned};
 
   std::uint64_t framesSeen = 0;
   std::uint64_t lastSequence = 0;
@@ -397,10 +414,13 @@ TEST_F(RendererTest, SlotsPassBetweenTheServiceLoopAndTheWindowThreadIntact) {
       lastSequence = frame->sequence;
       sawAny = true;
       ++framesSeen;
+      taken.store(lastSequence + 1, std::memory_order_release);
     }
     std::this_thread::yield();
   }
   EXPECT_EQ(lastSequence, static_cast<std::uint64_t>(kFrames - 1)) << "the last frame is shown";
+  EXPECT_GE(framesSeen, static_cast<std::uint64_t>(kFrames / kCheckpointEvery))
+      << "every checkpoint's frame was taken";
   service.join();
 
   // Slots shown earlier were given back: the next frames still find a slot.
@@ -414,7 +434,6 @@ TEST_F(RendererTest, SlotsPassBetweenTheServiceLoopAndTheWindowThreadIntact) {
     EXPECT_EQ(frame->sequence, static_cast<std::uint64_t>(kFrames + n));
   }
   EXPECT_EQ(renderer.PublishedFrames(), static_cast<std::uint64_t>(kFrames + kFrameSlotCount));
-  EXPECT_GE(framesSeen, 2u);
 }
 
 }  // namespace
