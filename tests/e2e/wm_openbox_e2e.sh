@@ -126,6 +126,8 @@ wm_sync
 size_is "$console" "640 400" || e2e_fail "a maximize request made it $(e2e_geometry "$console")"
 # A manager that maximizes anyway (the size hints taken away so that openbox does): the console
 # drops the maximized state and is 640 x 400 again.
+# The spy can only watch a property whose name the server knows when it starts.
+xprop -id "$console" -f _ORVANE_SPY_SYNC 8s -set _ORVANE_SPY_SYNC start
 xprop -spy -id "$console" _NET_WM_STATE _ORVANE_SPY_SYNC >"$E2E_WORK/states.txt" 2>&1 &
 spy=$!
 # Started late on a busy machine, the spy would miss a maximize that is applied and undone before
