@@ -2,9 +2,9 @@
 # The beep through the real audio output, written to a WAV file by OpenAL Soft's file output:
 # two beeps in a row must give two separate tones of about 0.199 s at 783.99 Hz, one after the
 # other; with a rest in between the file still holds both. With no audio output that works, the
-# audio start-up must end the process with status 111 (222 when the device takes no context) and
-# say why on stderr, and on a machine without a sound card that reason is all stderr shows unless
-# the user asks OpenAL Soft for its log.
+# audio start-up must end the process with status 111 and say why on stderr, and on a machine
+# without a sound card that reason is all stderr shows unless the user asks OpenAL Soft for its
+# log.
 set -euo pipefail
 build=${ORVANE_BUILD:?ORVANE_BUILD must name the build folder}
 probe=$build/tools/beep_probe
@@ -56,15 +56,6 @@ ALSOFT_CONF=$work/none.conf "$probe" 2>"$work/none.err" || status=$?
 grep -q '^orvane: no audio output device could be opened$' "$work/none.err" ||
   fail "with no audio output the reason is missing on stderr: $(cat "$work/none.err")"
 echo "no audio output: status 111 with the reason on stderr"
-
-# A device that opens but takes no context: status 222 with the reason on stderr.
-status=0
-LD_PRELOAD=$build/tools/libno_audio_context.so ALSOFT_CONF=$work/wave.conf "$probe" \
-  2>"$work/nocontext.err" || status=$?
-[ "$status" = 222 ] || fail "with no audio context the probe ended with status $status, not 222"
-[ "$(cat "$work/nocontext.err")" = "orvane: no audio context could be created on the audio device" ] ||
-  fail "with no audio context stderr holds: $(cat "$work/nocontext.err")"
-echo "no audio context: status 222 with the reason on stderr"
 
 # A machine without a sound card as ALSA sees it: a configuration that defines no device.
 printf '[general]\ndrivers=alsa\n' >"$work/alsa.conf"

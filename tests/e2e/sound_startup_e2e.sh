@@ -3,7 +3,8 @@
 # absent (no server at all) and frozen (PulseAudio stopped with SIGSTOP, which answers nothing).
 # Each time a message box says that no audio output could be opened and how to run without a
 # sound card, within 10 s of the start; stderr says why; answering the box ends the run with
-# status 111.
+# status 111. A device that opens but takes no context (its context creation made to fail by a
+# preloaded shim) gives the same with its own reason and status 222.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/pulse_lib.sh"
@@ -25,18 +26,20 @@ box_line_is() {
     [ "$(head -n 1 "$E2E_WORK/cells.txt")" = "$2" ]
 }
 
-# WHAT names the case, REASON the line expected on stderr.
-expect_box_and_111() {
-  local what=$1 reason=$2 start elapsed
+# WHAT names the case, REASON the line expected on stderr, FIRST the box's first line, STATUS the
+# run's; the rest, when given, is a command the program is started through (env ...).
+expect_box_and_status() {
+  local what=$1 reason=$2 first=$3 status=$4 start elapsed
+  shift 4
   start=$(date +%s%N)
-  "$E2E_BUILD/orvane/orvane" >"$E2E_WORK/program.out" 2>"$E2E_WORK/program.err" &
+  "$@" "$E2E_BUILD/orvane/orvane" >"$E2E_WORK/program.out" 2>"$E2E_WORK/program.err" &
   E2E_PID=$!
   E2E_STATUS=
   e2e_poll find_box || e2e_fail "$what: no message box appeared"
   elapsed=$((($(date +%s%N) - start) / 1000000))
   echo "$what: the box appeared $elapsed ms after the start"
   [ "$elapsed" -le 10000 ] || e2e_fail "$what: the box took $elapsed ms to appear"
-  e2e_poll box_line_is 1 'No audio output device could be opened (or none answered).' ||
+  e2e_poll box_line_is 1 "$first" ||
     e2e_fail "$what: the box's first line reads '$(head -n 1 "$E2E_WORK/cells.txt")'"
   e2e_poll box_line_is 4 'On a machine without a sound card, let OpenAL Soft use its null output:' ||
     e2e_fail "$what: the box's fourth line reads '$(head -n 1 "$E2E_WORK/cells.txt")'"
@@ -45,12 +48,22 @@ expect_box_and_111() {
   xdotool windowfocus --sync "$BOX" 2>/dev/null || true
   xdotool key Return
   e2e_wait_exit
-  [ "$E2E_STATUS" = 111 ] || e2e_fail "$what: the run ended with status $E2E_STATUS, not 111"
-  echo "$what: the box, the reason on stderr, status 111"
+  [ "$E2E_STATUS" = "$status" ] ||
+    e2e_fail "$what: the run ended with status $E2E_STATUS, not $status"
+  echo "$what: the box, the reason on stderr, status $status"
 }
 
-expect_box_and_111 "no sound server" "no audio output device could be opened"
+no_device='No audio output device could be opened (or none answered).'
+expect_box_and_status "no sound server" "no audio output device could be opened" "$no_device" 111
 
 pulse_start
 kill -STOP "$PULSE_PID"
-expect_box_and_111 "a frozen sound server" "no audio output device answered within 4 seconds"
+expect_box_and_status "a frozen sound server" "no audio output device answered within 4 seconds" \
+  "$no_device" 111
+kill -CONT "$PULSE_PID"
+
+printf '[general]\ndrivers=wave\n[wave]\nfile=%s\n' "$E2E_WORK/sound.wav" >"$E2E_WORK/wave.conf"
+expect_box_and_status "a device that takes no context" \
+  "no audio context could be created on the audio device" \
+  "No audio context could be created on the audio device." 222 \
+  env LD_PRELOAD="$E2E_BUILD/tools/libno_audio_context.so" ALSOFT_CONF="$E2E_WORK/wave.conf"

@@ -85,13 +85,13 @@ ORVANE_DEMO=raise15key "$E2E_BUILD/tools/console_demo" >"$E2E_WORK/program.out" 
   2>"$E2E_WORK/program.err" &
 E2E_PID=$!
 E2E_STATUS=
-e2e_poll find_named '^Orvane console demo$' || e2e_fail "no console window the second time"
-console=$FOUND
+e2e_poll e2e_find_named '^Orvane console demo$' || e2e_fail "no console window the second time"
+console=$E2E_FOUND
 E2E_WINDOW=$console
 e2e_wait_row 23 '^ Filler line 17 *$'
 xdotool windowactivate --sync "$console" 2>/dev/null || true
 xdotool key e
-e2e_poll find_named '^Unhandled Error #15$' || e2e_fail "the dialog did not appear the second time"
+e2e_poll e2e_find_named '^Unhandled Error #15$' || e2e_fail "the dialog did not appear the second time"
 e2e_close_window
 e2e_wait_exit
 [ "$E2E_STATUS" = 0 ] || e2e_fail "the close button with the dialog up ended the run with status $E2E_STATUS"
