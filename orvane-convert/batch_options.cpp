@@ -296,7 +296,8 @@ Options:
       --sky=K           brightness temperature of the sky, in kelvin (above 0)
       --earth=K         brightness temperature of the ground, in kelvin (above 0)
       --receiver=K      receiver noise temperature added to TA for G/T (default 0)
-      --elevations=LIST  elevations of the peak in degrees from -90 to 90, separated by
+      --elevations=LIST
+                        elevations of the peak in degrees from -90 to 90, separated by
                         commas (default 0,5,10,15,20,30,45,60,90)
   -h, --help            show this help and exit
   -V, --version         show the version and exit
@@ -333,9 +334,9 @@ the vertical plane of the peak's azimuth; each direction then sees the sky above
 ground below it, their mean on it; TA is the mean of these temperatures weighted by the gain
 (10^(dB/10)) and the solid angle of each 1-degree cell over the whole sphere, and
 G/T = GAIN_DBI - 10 log10(TA + receiver). GAIN_DBI is the result's peak value. The peak's
-direction is the middle of the run of equal peak values around its first line (values are rounded).
-A result over ground (-999.99 in every direction below the horizon) is not a full sphere: it is
-written, and reported with status 7 instead of its --gt lines.
+direction is the middle of the run of equal peak values around its first line (values are
+rounded). A result over ground (-999.99 in every direction below the horizon) is not a full
+sphere: it is written, and reported with status 7 instead of its --gt lines.
 
 Every failure is reported on standard error, each line beginning with "orvane-convert: " and the
 table's name; the other tables are still converted, and the messages come in the order of the
