@@ -39,25 +39,35 @@ double CosDegrees(double degrees) {
   return SinDegrees(degrees + 90.0);
 }
 
-struct ThetaTrigonometry {
+// What every direction of one theta shares, worked out once.
+struct ThetaTables {
   double sin[kThetas];
   double cos[kThetas];
-  ThetaTrigonometry() {
+  double cell[kThetas];  // solid angle of the cell of one azimuth
+  ThetaTables() {
+    const double halfStep = 0.5 * kDegree;
     for (int theta = 0; theta < kThetas; ++theta) {
       sin[theta] = SinDegrees(theta);
       cos[theta] = CosDegrees(theta);
+      cell[theta] = theta == 0 || theta == kThetas - 1
+                        ? kDegree * (1.0 - std::cos(halfStep))
+                        : kDegree * 2.0 * std::sin(theta * kDegree) * std::sin(halfStep);
     }
   }
 };
 
-// The first line of text, without its CR LF, taken off text. Lines are short: a plain scan beats
-// the library's searches.
+const ThetaTables& Thetas() {
+  static const ThetaTables tables;
+  return tables;
+}
+
+// The first line of text, without its CR LF, taken off text.
 std::string_view NextLine(std::string_view& text) {
-  std::size_t end = 0;
-  while (end < text.size() &&
-         !(text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')) {
-    ++end;
+  std::size_t end = text.find('\r');
+  while (end != std::string_view::npos && end + 1 < text.size() && text[end + 1] != '\n') {
+    end = text.find('\r', end + 1);
   }
+  if (end == std::string_view::npos || end + 1 == text.size()) end = text.size();
   const std::string_view line = text.substr(0, end);
   text.remove_prefix(end < text.size() ? end + 2 : end);
   return line;
@@ -75,13 +85,6 @@ std::string_view TrimBlanks(std::string_view text) {
 
 std::string Direction(int azimuth, int theta) {
   return "azimuth " + std::to_string(azimuth) + ", elevation " + std::to_string(90 - theta);
-}
-
-// Solid angle of the cell of a direction of this theta and one azimuth.
-double CellSolidAngle(int theta) {
-  const double halfStep = 0.5 * kDegree;
-  if (theta == 0 || theta == kThetas - 1) return kDegree * (1.0 - std::cos(halfStep));
-  return kDegree * 2.0 * std::sin(theta * kDegree) * std::sin(halfStep);
 }
 
 // How many slots from first on, stepping by step, hold value; at most count.
@@ -156,7 +159,7 @@ std::variant<GainSphere, std::string> GainSphere::Read(std::string_view result) 
     sums[0] = 0;
     for (int theta = 0; theta < kThetas; ++theta) {
       // Relative to the peak, so that no gain overflows.
-      sums[theta + 1] = sums[theta] + CellSolidAngle(theta) *
+      sums[theta + 1] = sums[theta] + Thetas().cell[theta] *
                                           std::exp((at(azimuth, theta) - peakDbi) * kNepersPerDb);
     }
   }
@@ -165,7 +168,7 @@ std::variant<GainSphere, std::string> GainSphere::Read(std::string_view result) 
 
 double GainSphere::AntennaTemperature(double elevation,
                                       const NoiseSurroundings& surroundings) const {
-  static const ThetaTrigonometry trig;
+  const ThetaTables& trig = Thetas();
   // In axes along the peak's azimuth (a), across it and up (c), a direction's height after the
   // turn by delta about the across axis is a sin(delta) + c cos(delta); at azimuth phi and theta,
   // a = sin(theta) cos(phi - peak azimuth) and c = cos(theta).
