@@ -1,5 +1,7 @@
 #include "conversion/checked_table.h"
 
+#include "conversion/result_text.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -72,7 +74,8 @@ std::string GroupedNumber(std::int64_t number) {
   return digits;
 }
 
-TableVerdict ReadCheckedTable(TableLineSource& source, ValueTable& values) {
+template <typename Values>
+TableVerdict ReadCheckedTable(TableLineSource& source, Values& values) {
   using Kind = TableVerdict::Kind;
   Text line;
   Text firstDataLine;
@@ -136,5 +139,8 @@ TableVerdict ReadCheckedTable(TableLineSource& source, ValueTable& values) {
   }
   return {};
 }
+
+template TableVerdict ReadCheckedTable(TableLineSource&, ValueTable&);
+template TableVerdict ReadCheckedTable(TableLineSource&, ResultText&);
 
 }  // namespace orvane

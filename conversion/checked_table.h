@@ -30,7 +30,12 @@ struct TableVerdict {
 // "Elevation Pattern" refuses the table; one that gives an "Elevation Angle = N" must give the
 // block's own elevation (-90 in the first block, +90 in the last). Lines after the last data line
 // are not read.
-TableVerdict ReadCheckedTable(TableLineSource& source, ValueTable& values);
+// Values is a ValueTable or a ResultText (the result built in place).
+template <typename Values>
+TableVerdict ReadCheckedTable(TableLineSource& source, Values& values);
+class ResultText;
+extern template TableVerdict ReadCheckedTable(TableLineSource&, ValueTable&);
+extern template TableVerdict ReadCheckedTable(TableLineSource&, ResultText&);
 
 // 65893 -> "65,893", as messages write line numbers.
 std::string GroupedNumber(std::int64_t number);

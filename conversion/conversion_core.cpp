@@ -1,7 +1,5 @@
 #include "conversion/conversion_core.h"
 
-#include <algorithm>
-
 #include "support/conversions.h"
 
 namespace orvane {
@@ -72,29 +70,6 @@ TableOutcome ReadValueTable(TableLineSource& source, ValueTable& values) {
     }
   }
   return IsLastDataLine(line) ? TableOutcome::kAccepted : TableOutcome::kBadLastLine;
-}
-
-void SetDecimalMark(ValueTable& values, char wantedMark) {
-  MarkDetection detection;
-  DetectMark(values.Slot(ValueTable::kFirstValue)->View(), detection);
-  if (detection.detectedMark == Text(1, wantedMark)) return;
-  for (std::int32_t i = ValueTable::kFirstValue; i <= ValueTable::kLastValue; ++i) {
-    ReplaceMarks(*values.Slot(i), wantedMark);
-  }
-}
-
-std::string ResultBytes(const ValueTable& values) {
-  // Sized for the longest values and cut to length afterwards: no capacity check per line.
-  std::string bytes(static_cast<std::size_t>(ValueTable::kLastValue) *
-                        (ShortText::kCapacity + kResultLineEnd.size()),
-                    '\0');
-  char* next = bytes.data();
-  for (std::int32_t i = ValueTable::kFirstValue; i <= ValueTable::kLastValue; ++i) {
-    next = std::ranges::copy(values.Slot(i)->View(), next).out;
-    next = std::ranges::copy(kResultLineEnd, next).out;
-  }
-  bytes.resize(static_cast<std::size_t>(next - bytes.data()));
-  return bytes;
 }
 
 }  // namespace orvane

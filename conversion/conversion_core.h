@@ -80,14 +80,7 @@ enum class TableOutcome {
 // last data line. Lines after the last data line are not read.
 TableOutcome ReadValueTable(TableLineSource& source, ValueTable& values);
 
-// Gives every value the wanted mark unless slot 1 already carries it, as the window program does
-// after its menu.
-void SetDecimalMark(ValueTable& values, char wantedMark);
-
 // Every line of a result file ends so, the last one included.
 inline constexpr std::string_view kResultLineEnd = "\r\n";
-
-// The result file: slots 1 to 65,341, one per line, each followed by kResultLineEnd.
-std::string ResultBytes(const ValueTable& values);
 
 }  // namespace orvane

@@ -254,7 +254,7 @@ class ResultWriter {
     return std::nullopt;
   }
 
-  bool WriteToStandardOutput(const std::string& table, const std::string& bytes) {
+  bool WriteToStandardOutput(const std::string& table, std::string_view bytes) {
     errno = 0;
     out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out_.flush();

@@ -33,10 +33,7 @@ ConversionPool::~ConversionPool() {
 }
 
 ConvertedInput ConversionPool::Take(std::size_t index) {
-  if (workers_.empty()) {
-    if (!scratch_) scratch_ = std::make_unique<ValueTable>();
-    return ConvertInput(tables_[index], mark_, *scratch_);
-  }
+  if (workers_.empty()) return ConvertInput(tables_[index], mark_);
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [&] { return outcomes_[index].has_value(); });
   ConvertedInput outcome = std::move(*outcomes_[index]);
@@ -48,8 +45,6 @@ ConvertedInput ConversionPool::Take(std::size_t index) {
 }
 
 void ConversionPool::Work() {
-  // 720 KB per worker, kept from one table to the next.
-  const auto scratch = std::make_unique<ValueTable>();
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] {
@@ -58,7 +53,7 @@ void ConversionPool::Work() {
     if (closing_ || nextToStart_ == tables_.size()) return;
     const std::size_t index = nextToStart_++;
     lock.unlock();
-    ConvertedInput outcome = ConvertInput(tables_[index], mark_, *scratch);
+    ConvertedInput outcome = ConvertInput(tables_[index], mark_);
     lock.lock();
     outcomes_[index] = std::move(outcome);
     changed_.notify_all();

@@ -40,7 +40,6 @@ class ConversionPool {
   std::size_t taken_ = 0;
   bool closing_ = false;
   std::vector<std::thread> workers_;
-  std::unique_ptr<ValueTable> scratch_;  // Take's own, when no worker could be started
 };
 
 }  // namespace orvane

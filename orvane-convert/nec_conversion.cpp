@@ -59,10 +59,9 @@ void EngineOutput::Convert(bool oneResult,
     const std::string frequency =
         section.frequencyMhz ? "-" + *section.frequencyMhz + "MHz" : std::string();
     const int count = ++resultsNamed[frequency];
-    SetDecimalMark(*section.values, mark_);
     ConvertedResult result{
         stem_ + frequency + (count > 1 ? "-" + std::to_string(count) : "") + ".txt",
-        ResultBytes(*section.values)};
+        ResultTextOf(*section.values, mark_)};
     section.values.reset();
     if (oneResult) {
       held = std::move(result);

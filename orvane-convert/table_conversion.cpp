@@ -51,7 +51,7 @@ std::string ResultStem(const std::string& table) {
   return name;
 }
 
-ConvertedInput ConvertInput(const std::string& table, char mark, ValueTable& scratch) {
+ConvertedInput ConvertInput(const std::string& table, char mark) {
   ConvertedInput converted;
   auto input = std::make_unique<TableInput>(table);
   if (input->error() == EISDIR) {
@@ -72,13 +72,14 @@ ConvertedInput ConvertInput(const std::string& table, char mark, ValueTable& scr
                                                             opening.lines(), ResultStem(table), mark);
     return converted;
   }
-  const TableVerdict verdict = ReadCheckedTable(opening, scratch);
+  ResultText result;
+  const TableVerdict verdict = ReadCheckedTable(opening, result);
   if (verdict.kind != TableVerdict::Kind::kAccepted) {
     converted.failure = Refusal(verdict, *lines);
     return converted;
   }
-  SetDecimalMark(scratch, mark);
-  converted.results.push_back({ResultStem(table) + ".txt", ResultBytes(scratch)});
+  result.Finish(mark);
+  converted.results.push_back({ResultStem(table) + ".txt", std::move(result)});
   return converted;
 }
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "conversion/result_text.h"
 #include "orvane-convert/batch_status.h"
-#include "conversion/value_table.h"
 
 // What orvane-convert makes of one TABLE operand: the results it gives, or why it gives none.
 namespace orvane {
 
 struct ConvertedResult {
   std::string fileName;  // its name in --out-dir mode, without folders
-  std::string bytes;     // the whole file
+  ResultText bytes;      // the whole file
 };
 
 class EngineOutput;
@@ -34,9 +34,8 @@ std::string ResultStem(const std::string& table);
 BatchFailure ReadFailure(const TableStream& lines);
 
 // Opens, reads, checks and converts one table with the wanted mark; an engine output is opened
-// and its kind told, the rest is left to its engineOutput. scratch is working memory
-// the caller keeps from one table to the next. Safe to call from several threads at once, each
-// with its own scratch.
-ConvertedInput ConvertInput(const std::string& table, char mark, ValueTable& scratch);
+// and its kind told, the rest is left to its engineOutput. Safe to call from several threads at
+// once.
+ConvertedInput ConvertInput(const std::string& table, char mark);
 
 }  // namespace orvane

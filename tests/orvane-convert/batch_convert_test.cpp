@@ -206,6 +206,7 @@ TEST_F(BatchConvertTest, EveryLayoutAndMarkGivesTheExpectedResult) {
     char wanted;
     LineEnd lineEnd = LineEnd::kCrLf;
     int decimals = 2;
+    std::vector<testing::LineCut> cuts = {};
   };
   const Case cases[] = {
       {TableLayout::kEznec, '.', '.'},
@@ -219,6 +220,15 @@ TEST_F(BatchConvertTest, EveryLayoutAndMarkGivesTheExpectedResult) {
       // Three decimals put no mark at character 5 or 8 of slot 1: every mark is rewritten.
       {TableLayout::kEznec, '.', '.', LineEnd::kLf, 3},
       {TableLayout::kFournec2, ',', ',', LineEnd::kCr},
+      // Values shorter than their field (slot 1 among them) give shorter result lines.
+      {TableLayout::kEznec,
+       '.',
+       ',',
+       LineEnd::kCrLf,
+       2,
+       {{DataFileLine(0, 0), 31},
+        {DataFileLine(90, 200), 25},
+        {DataFileLine(0, 360), 33}}},
   };
   const std::string result = PathOf("result.txt");
   WriteFile(result, "an older result\r\n");
@@ -229,6 +239,7 @@ TEST_F(BatchConvertTest, EveryLayoutAndMarkGivesTheExpectedResult) {
     options.mark = c.tableMark;
     options.lineEnd = c.lineEnd;
     options.decimals = c.decimals;
+    options.cuts = c.cuts;
     const std::vector<std::string> lines = TableLines(options);
     const std::string table = PathOf("table.ff");
     WriteFile(table, testing::JoinLines(lines, c.lineEnd));

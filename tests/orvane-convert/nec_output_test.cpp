@@ -16,6 +16,7 @@
 #include "orvane-convert/batch_convert.h"
 #include "conversion/conversion_core.h"
 #include "conversion/nec_pattern.h"
+#include "conversion/result_text.h"
 #include "tests/harness/expected_result.h"
 #include "tests/harness/expected_summary.h"
 #include "tests/harness/ff_table.h"
@@ -50,8 +51,7 @@ std::vector<NecSection> ReadOutput(const std::vector<std::string>& lines) {
 }
 
 std::string ResultOf(const NecSection& pattern, char mark) {
-  SetDecimalMark(*pattern.values, mark);
-  return ResultBytes(*pattern.values);
+  return std::string(ResultTextOf(*pattern.values, mark).view());
 }
 
 std::string Joined(const std::vector<std::string>& lines) {

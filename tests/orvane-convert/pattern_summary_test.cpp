@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,12 +71,11 @@ TEST(FindPeak, TakesTheLargestNumberAndTheFirstSlotHoldingIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    auto values = std::make_unique<ValueTable>();
-    for (std::int32_t slot = ValueTable::kFirstValue; slot <= ValueTable::kLastValue; ++slot) {
-      values->Store(slot, c.everyOtherSlot);
-    }
-    for (const Value& v : c.values) values->Store(ValueTable::SlotOf(v.azimuth, v.theta), v.text);
-    const std::optional<PatternPeak> peak = FindPeak(ResultBytes(*values));
+    std::vector<std::string> slots(ValueTable::kLastValue + 1, c.everyOtherSlot);
+    for (const Value& v : c.values) slots[ValueTable::SlotOf(v.azimuth, v.theta)] = v.text;
+    std::string result;
+    for (std::size_t slot = 1; slot < slots.size(); ++slot) result += slots[slot] + "\r\n";
+    const std::optional<PatternPeak> peak = FindPeak(result);
     ASSERT_EQ(peak.has_value(), c.peak.has_value());
     if (!peak) continue;
     EXPECT_EQ(peak->value, c.peak->value);

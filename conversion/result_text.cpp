@@ -1,0 +1,60 @@
+#include "conversion/result_text.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "conversion/conversion_core.h"
+
+namespace orvane {
+namespace {
+
+constexpr std::size_t kWidth = ShortText::kCapacity;
+constexpr std::size_t kLines = ValueTable::kLastValue;
+
+}  // namespace
+
+ResultText::ResultText()
+    : bytes_(std::make_unique_for_overwrite<char[]>(kLines * kLineBytes)),
+      size_(kLines * kLineBytes) {}
+
+void ResultText::Store(std::int32_t slot, std::string_view value) {
+  if (slot < ValueTable::kFirstValue || slot > ValueTable::kLastValue) return;
+  value = value.substr(0, kWidth);
+  char* line = bytes_.get() + static_cast<std::size_t>(slot - 1) * kLineBytes;
+  std::memcpy(line, value.data(), value.size());
+  std::memcpy(line + value.size(), kResultLineEnd.data(), kResultLineEnd.size());
+  if (value.size() != kWidth && lengths_.empty()) lengths_.assign(kLines + 1, kWidth);
+  if (!lengths_.empty()) lengths_[static_cast<std::size_t>(slot)] = static_cast<std::uint8_t>(value.size());
+}
+
+void ResultText::Finish(char wantedMark) {
+  if (!lengths_.empty()) {
+    // Lines only move towards the start: one pass in order closes every gap.
+    char* to = bytes_.get();
+    for (std::size_t slot = 1; slot <= kLines; ++slot) {
+      const std::size_t length = lengths_[slot] + kResultLineEnd.size();
+      std::memmove(to, bytes_.get() + (slot - 1) * kLineBytes, length);
+      to += length;
+    }
+    size_ = static_cast<std::size_t>(to - bytes_.get());
+    lengths_.clear();
+  }
+  const std::size_t firstLength = std::string_view(bytes_.get(), size_).find('\r');
+  MarkDetection detection;
+  DetectMark(std::string_view(bytes_.get(), firstLength), detection);
+  if (detection.detectedMark == Text(1, wantedMark)) return;
+  // Every byte is stored back, changed or not, so that the loop is vectorised.
+  std::transform(bytes_.get(), bytes_.get() + size_, bytes_.get(),
+                 [wantedMark](char c) { return c == '.' || c == ',' ? wantedMark : c; });
+}
+
+ResultText ResultTextOf(const ValueTable& values, char wantedMark) {
+  ResultText text;
+  for (std::int32_t slot = ValueTable::kFirstValue; slot <= ValueTable::kLastValue; ++slot) {
+    text.Store(slot, values.Slot(slot)->View());
+  }
+  text.Finish(wantedMark);
+  return text;
+}
+
+}  // namespace orvane
