@@ -319,7 +319,8 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
       } else {
         for (const ConvertedResult& result : converted.results) writer.Write(table, result);
       }
-      writer.Settle(ReplacementBatch::Wait::kNone);
+      // After the last table the final settling syncs on this thread, without starting another.
+      if (i + 1 < options.tables.size()) writer.Settle(ReplacementBatch::Wait::kNone);
     }
   }
   writer.Settle(ReplacementBatch::Wait::kAll);

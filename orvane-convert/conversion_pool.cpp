@@ -12,7 +12,8 @@ ConversionPool::ConversionPool(const std::vector<std::string>& tables, char mark
       mark_(mark),
       ahead_(2 * static_cast<std::size_t>(jobs)),
       outcomes_(tables.size()) {
-  const std::size_t threads = std::min<std::size_t>(jobs, tables.size());
+  // A single table is converted by Take itself: a worker would only be waited for.
+  const std::size_t threads = tables.size() > 1 ? std::min<std::size_t>(jobs, tables.size()) : 0;
   // The workers make no temporary files: an ending signal must reach the thread that does.
   const EndingSignalsHeld held;
   try {

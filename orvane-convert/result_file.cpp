@@ -207,27 +207,31 @@ std::vector<std::optional<WriteFailure>> ReplacementBatch::Settle(Wait wait) {
       PutInPlace(settled);
     }
     if (waiting_.empty()) return settled;
-    StartSync();
+    StartSync(wait == Wait::kAll);
     if (wait != Wait::kAll) return settled;
   }
 }
 
-void ReplacementBatch::StartSync() {
+void ReplacementBatch::StartSync(bool onThisThread) {
   syncing_ = std::move(waiting_);
   waiting_.clear();
   waitingBytes_ = 0;
   std::vector<int> fds;
   for (const Pending& file : syncing_) fds.push_back(file.fd);
-  try {
-    // The sync thread makes no temporary files: an ending signal must reach the thread that does.
-    const EndingSignalsHeld held;
-    sync_ = std::async(std::launch::async, [fds] { return SyncGroup(fds); });
-  } catch (const std::system_error&) {
-    // No thread to be had (a limit on processes): the group is synced here instead.
-    std::promise<std::vector<std::optional<WriteFailure>>> synced;
-    synced.set_value(SyncGroup(fds));
-    sync_ = synced.get_future();
+  if (!onThisThread) {
+    try {
+      // The sync thread makes no temporary files: an ending signal must reach the thread that
+      // does.
+      const EndingSignalsHeld held;
+      sync_ = std::async(std::launch::async, [fds] { return SyncGroup(fds); });
+      return;
+    } catch (const std::system_error&) {
+      // No thread to be had (a limit on processes): the group is synced here instead.
+    }
   }
+  std::promise<std::vector<std::optional<WriteFailure>>> synced;
+  synced.set_value(SyncGroup(fds));
+  sync_ = synced.get_future();
 }
 
 void ReplacementBatch::PutInPlace(std::vector<std::optional<WriteFailure>>& settled) {

@@ -85,7 +85,9 @@ class ReplacementBatch {
     std::string temporary;
     std::string path;
   };
-  void StartSync();
+  // With onThisThread (nothing else to do meanwhile), or when no thread can be had, the group is
+  // synced before StartSync returns.
+  void StartSync(bool onThisThread);
   void PutInPlace(std::vector<std::optional<WriteFailure>>& settled);
   void Discard(std::vector<Pending>& files);
 
