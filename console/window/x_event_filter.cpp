@@ -65,6 +65,9 @@ bool KeepEvent(const XEvent& event) {
       }
       if (event.xclient.window == filter.consoleWindow) {
         TheRunFlags().closeRequest.store(true, std::memory_order_release);
+        // The loop answers an open box (ServeDialogs); this event may have been read by its
+        // wait, which an event kept out of the queue does not end.
+        WakeWindowThread();
       } else {
         DismissDialogWindow(event.xclient.window);
       }
