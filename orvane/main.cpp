@@ -1,4 +1,9 @@
-#include "orvane/conversion_driver.h"
 #include "console/console_app.h"
+#include "orvane/conversion_driver.h"
+#include "support/pending_removals.h"
 
-int main(int argc, char** argv) { orvane::RunConsole(argc, argv, orvane::RunConversionDriver); }
+int main(int argc, char** argv) {
+  // Ended by a signal while it writes, the program leaves the result as it was.
+  orvane::RemovePendingFilesOnEndingSignals();
+  orvane::RunConsole(argc, argv, orvane::RunConversionDriver);
+}

@@ -16,6 +16,7 @@
 #include "support/out_of_memory.h"
 #include "support/posix_file.h"
 #include "support/run_flags.h"
+#include "support/staged_file.h"
 
 namespace orvane {
 namespace {
@@ -53,6 +54,10 @@ struct FileEntry {
   std::size_t end = 0;
   bool markerMet = false;  // byte 26 seen: the file ends there for good
   Text gathered;           // the line being read; its storage is reused when small
+  // Writing only: the result being written, put in place when the number is closed, unless a
+  // write to it has failed.
+  std::unique_ptr<StagedFile> result;
+  bool writeFailed = false;
 };
 
 // What an operation leaves to do once the file table's lock is released: park the driver, end
@@ -84,12 +89,14 @@ int OpenErrorNumber(int error, const std::string& path) {
       return TheFileCalls().FolderExists(folder.c_str()) ? 53 : 76;
     }
     case ENOTDIR:
+    case ENAMETOOLONG:  // the nearest this system has to a path the system cannot take
       return 76;
     case EACCES:
     case EPERM:
     case EROFS:
     case ETXTBSY:
     case EISDIR:
+    case EWOULDBLOCK:  // another writer holds the result
       return 70;
     case ENXIO:
     case ENODEV:
@@ -168,47 +175,59 @@ Outcome OpenEntry(const Text& name, FileMode mode, std::int32_t number) {
     return {.noMemory = MemoryStore::kFileName};
   }
   std::replace(path.begin(), path.end(), '\\', '/');
+  FileEntry* entry = nullptr;
+  try {
+    entry = &fileTable[number];
+  } catch (const std::bad_alloc&) {
+    return {.noMemory = MemoryStore::kFileTable};
+  }
+  // Every failed open leaves the number free again.
+  const auto unbound = [number](Outcome outcome) {
+    fileTable.erase(number);
+    return outcome;
+  };
+
   const bool reading = mode == FileMode::kRead;
   // O_NONBLOCK: opening a FIFO that no program holds at its other end would block for good,
   // beyond the reach of every stop; with it the FIFO reads as empty, or refuses the writer (68).
   // Regular files do not notice it. Reads and writes then wait for a stream themselves.
-  const int flags = reading ? O_RDONLY | O_CLOEXEC | O_NONBLOCK
-                            : O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK;
   int fd;
-  do {
-    fd = TheFileCalls().Open(path.c_str(), flags, 0666);
-  } while (fd == -EINTR);
-  if (fd < 0) return {.errorNumber = OpenErrorNumber(-fd, path)};
-
-  // Reading a folder succeeds on POSIX; it is refused like writing one.
-  int folder = TheFileCalls().IsFolder(fd);
-  if (folder != 0) {
-    TheFileCalls().Close(fd);
-    return {.errorNumber = folder > 0 ? 70 : OpenErrorNumber(-folder, path)};
+  if (reading) {
+    do {
+      fd = TheFileCalls().Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+    } while (fd == -EINTR);
+  } else {
+    try {
+      entry->result = std::make_unique<StagedFile>();
+      do {
+        fd = entry->result->Open(path, O_NONBLOCK);
+      } while (fd == -EINTR);
+    } catch (const std::bad_alloc&) {
+      return unbound({.noMemory = MemoryStore::kFileName});
+    }
+    if (fd == 0) fd = entry->result->fd();
   }
-
-  std::unique_ptr<char[]> buffer;
-  FileEntry* entry = nullptr;
-  try {
-    if (reading) buffer = std::make_unique<char[]>(kReadAheadBytes);
-  } catch (const std::bad_alloc&) {
-    TheFileCalls().Close(fd);
-    return {.noMemory = MemoryStore::kReadAhead};
-  }
-  try {
-    entry = &fileTable[number];
-  } catch (const std::bad_alloc&) {
-    TheFileCalls().Close(fd);
-    return {.noMemory = MemoryStore::kFileTable};
-  }
+  if (fd < 0) return unbound({.errorNumber = OpenErrorNumber(-fd, path)});
   entry->handle = fd;
   entry->mode = mode;
   entry->canRead = reading;
   entry->canWrite = !reading;
   if (!reading) return {};
 
+  // Reading a folder succeeds on POSIX; it is refused like writing one.
+  const int folder = TheFileCalls().IsFolder(fd);
+  if (folder != 0) {
+    TheFileCalls().Close(fd);
+    return unbound({.errorNumber = folder > 0 ? 70 : OpenErrorNumber(-folder, path)});
+  }
+  try {
+    entry->buffer = std::make_unique<char[]>(kReadAheadBytes);
+  } catch (const std::bad_alloc&) {
+    TheFileCalls().Close(fd);
+    return unbound({.noMemory = MemoryStore::kReadAhead});
+  }
+
   // The first byte is read at once; a failure here leaves the number bound to the open file.
-  entry->buffer = std::move(buffer);
   int error = 0;
   switch (NextByte(*entry, 1, error)) {
     case Fill::kFailed:
@@ -331,17 +350,44 @@ Outcome WriteWholeLine(std::int32_t number, const Text& line) {
       if (!WaitUntilReady(entry->handle, POLLOUT)) return {.stopped = true};
       continue;
     }
-    if (written < 0) return {.errorNumber = TransferErrorNumber(static_cast<int>(-written))};
-    if (written == 0) return {.errorNumber = 75};
+    if (written <= 0) {
+      entry->writeFailed = true;
+      return {.errorNumber = written == 0 ? 75 : TransferErrorNumber(static_cast<int>(-written))};
+    }
     entry->position += static_cast<std::uint64_t>(written);
     done += static_cast<std::size_t>(written);
   }
   return {};
 }
 
+// A result not closed by its number is discarded: the run ended before it was complete.
+void CloseEntry(FileEntry& entry) {
+  if (entry.result) {
+    entry.result->Discard();
+  } else {
+    TheFileCalls().Close(entry.handle);
+  }
+}
+
 void CloseAllLocked() {
-  for (auto& [number, entry] : fileTable) TheFileCalls().Close(entry.handle);
+  for (auto& [number, entry] : fileTable) CloseEntry(entry);
   fileTable.clear();
+}
+
+// Closes a bound number; a complete result is put in place.
+Outcome CloseNumber(std::int32_t number) {
+  std::lock_guard lock(tableMutex);
+  auto found = fileTable.find(number);
+  if (number < 1 || found == fileTable.end()) return {};
+  FileEntry entry = std::move(found->second);
+  fileTable.erase(found);
+  if (!entry.result || entry.writeFailed) {
+    CloseEntry(entry);
+    return {};
+  }
+  const int error = entry.result->Commit();
+  if (error == 0) return {};
+  return {.errorNumber = TransferErrorNumber(-error)};
 }
 
 }  // namespace
@@ -353,12 +399,7 @@ void OpenFile(const Text& name, FileMode mode, std::int32_t number) {
 
 void CloseFile(std::int32_t number) {
   if (ErrorPending()) return;
-  std::lock_guard lock(tableMutex);
-  auto found = fileTable.find(number);
-  if (number < 1 || found == fileTable.end()) return;
-  int fd = found->second.handle;
-  fileTable.erase(found);
-  TheFileCalls().Close(fd);
+  CloseNumber(number).Report();
 }
 
 void ReadLine(std::int32_t number, Text& target) {

@@ -15,7 +15,8 @@ namespace orvane {
 // each does nothing at all while an ErrorNumber is pending.
 //   52 bad or free number    53 file not found (and unmapped open failures)   54 writing to a
 //   file open for reading    55 number already bound    62 read past the end    68 device
-//   unavailable    70 permission denied    75 read or write failure    76 path not found
+//   unavailable    70 permission denied, or another writer holds the result    75 read or write
+//   failure    76 path not found, or a name too long
 //
 // Threads: the driver thread is the only user while it runs. The shutdown calls CloseAllFiles
 // from the service loop once the driver has parked; a mutex around the file table makes that
@@ -32,12 +33,16 @@ inline constexpr std::size_t kReadAheadBytes = 64 * 1024;
 // memory for the line's text (MemoryStore::kLineText in support/out_of_memory.h).
 inline constexpr std::size_t kLongestLineBytes = 16 * 1024 * 1024;
 
-// "/" and "\" both separate folders; a zero byte ends the name. Writing creates the file or
-// empties it. A folder is refused in both modes. Reading looks at the first byte at once: a
-// byte 26 there makes the file read as empty.
+// "/" and "\" both separate folders; a zero byte ends the name. A folder is refused in both
+// modes. Reading looks at the first byte at once: a byte 26 there makes the file read as empty;
+// the file is not locked, anyone may read it. Writing locks the name against a second writer
+// (70 when another holds it) and writes to a file beside it (see support/staged_file.h): an
+// existing file keeps its bytes until the number is closed, a new name holds an empty file.
 void OpenFile(const Text& name, FileMode mode, std::int32_t number);
 
-// Closing a number that is not open does nothing.
+// Closing a number that is not open does nothing. Closing a file written without a failed write
+// puts it in place, synced; that failing raises 70 (refused) or 75, and the target keeps its
+// bytes. After a failed write the file is discarded.
 void CloseFile(std::int32_t number);
 
 // Replaces target with the next line. A line ends at CR LF, LF CR, a lone CR or a lone LF; byte
@@ -51,7 +56,8 @@ void ReadLine(std::int32_t number, Text& target);
 // is ignored.
 void WriteLine(std::int32_t number, const Text& line);
 
-// Closes every open number from 1 upward (the end of the run).
+// Closes every open number from 1 upward (the end of the run). Files being written are not put
+// in place: their targets keep their bytes.
 void CloseAllFiles();
 
 // Closes every open number even while an ErrorNumber is pending (tests).

@@ -4,9 +4,9 @@
 # limit, and a 2 GB sparse file) ends in the "Out of memory" box, OK ends with status 0 and the
 # peak memory stays small; a FIFO table whose writer stalls is ended by the close button, and a
 # FIFO result whose reader never reads by Ctrl+Break (how fast is timed by
-# tools/bench/stop_latency_bench); a file-size limit
-# on a line end of the result, and a FIFO result whose reader quits, give "Error 75 at line 305"
-# and status 0 after a key; a FIFO result whose reader starts late receives the whole result.
+# tools/bench/stop_latency_bench); a file-size limit on a line end of the result (which leaves
+# no cut result), and a FIFO result whose reader quits, give "Error 75 at line 305" and status 0
+# after a key; a FIFO result whose reader starts late receives the whole result.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
@@ -127,9 +127,8 @@ start_at_prompt env ALSOFT_CONF=silent.conf bash -c 'ulimit -f 3; exec "$0"' "$O
 enter_table table.txt
 enter_result limited
 expect_error_75 "the file-size limit"
-[ "$(stat -c %s limited.txt)" = 3072 ] || e2e_fail "limited.txt has $(stat -c %s limited.txt) bytes"
-cmp -s limited.txt <(head -c 3072 expected.txt) || e2e_fail "limited.txt is not the result's start"
-echo "a file-size limit on a line end: Error 75 at line 305, the 256 lines before kept, status 0"
+[ -z "$(find . -maxdepth 1 -name '*limited.txt*')" ] || e2e_fail "a cut result or its temporary file stays"
+echo "a file-size limit on a line end: Error 75 at line 305, no cut result left, status 0"
 
 # --- FIFO results. The name typed gets ".txt"; the reader's end is open before the program
 # opens its own, as a reader started first and blocked in its open is.

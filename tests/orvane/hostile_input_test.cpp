@@ -44,7 +44,6 @@ using testing::kNotFound;
 using testing::kResolution;
 using testing::kFormat1;
 using testing::kFormat2;
-using testing::kRefusedName;
 using testing::WriteFile;
 namespace fs = std::filesystem;
 using testing::HeadlessConsole;
@@ -460,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Leads::kResult,
                     {}},
         // The result name gets ".txt": 251 characters make the longest name the file system
-        // takes, 252 one it refuses.
+        // takes, 252 one it refuses as too long.
         AnswerCase{"ResultNameOf251Characters",
                     Table("table.txt"),
                     {"table.txt", std::string(251, 'r'), "1"},
@@ -471,7 +470,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Table("table.txt"),
                     {"table.txt", std::string(252, 'r')},
                     Leads::kOutputPrompt,
-                    ContinueNotice(10, kRefusedName)},
+                    ContinueNotice(10, " Filename exceeds 222 characters!")},
         // Blanks are part of the name, leading and trailing ones too.
         AnswerCase{"BlanksInsideTheNames",
                     Table("my far field.txt"),
@@ -577,8 +576,9 @@ INSTANTIATE_TEST_SUITE_P(
                    Leads::kOutputPrompt, ContinueNotice(7, kSpecial)},
         AnswerCase{"ResultNameWithSlash", GoodTable, {"table.txt", "dir/out"},
                    Leads::kOutputPrompt, ContinueNotice(7, kSpecial)},
-        AnswerCase{"ResultNameTheSystemRefuses", GoodTable, {"table.txt", std::string(255, 'n')},
-                   Leads::kOutputPrompt, ContinueNotice(10, kRefusedName)},
+        AnswerCase{"ResultNameTooLongForTheSystem", GoodTable,
+                   {"table.txt", std::string(255, 'n')}, Leads::kOutputPrompt,
+                   ContinueNotice(10, " Filename exceeds 222 characters!")},
         AnswerCase{"ResultInUse",
                    [](const fs::path& folder) {
                      GoodTable(folder);

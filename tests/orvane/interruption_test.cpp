@@ -1,7 +1,8 @@
 // Full conversions stopped as a user does with the window's close button or Ctrl+Break: during
 // the start-up wait, inside prompts and pauses, in the middle of the extraction and of the
 // saving. Every stop must end the driver, leave no file open once the shutdown has closed the
-// files, and leave a result file that holds nothing but whole lines of the right result.
+// files, and leave the result as it was before the run (an older result, or no file) unless the
+// result was put in place whole first, and no temporary file.
 //
 // The runs step through every moment, both stops and both ways of reaching a prompt in order;
 // only the offsets (how far the run goes on before the stop) are drawn, from a seed printed at
@@ -192,7 +193,10 @@ void InterruptionTest::StopOneRun(std::mt19937_64& random, const StopRecord& rec
                (whileWaiting ? ", while it waited" : ""));
 
   const std::filesystem::path result = folder_ / "result.txt";
+  // Half of the runs replace an older result, the others write a new one.
+  const std::string old = draw(0, 1) == 0 ? "an older result\r\n" : "";
   std::filesystem::remove(result);
+  if (!old.empty()) testing::WriteFile(result, old);
   HeadlessConsole console;
   const int descriptorsBefore = OpenDescriptors();
 
@@ -298,9 +302,14 @@ void InterruptionTest::StopOneRun(std::mt19937_64& random, const StopRecord& rec
   }
   EXPECT_NE(outcome, HeadlessConsole::Outcome::kThrew);
 
-  // The program holds nothing back: what it counts as written is on disk before any close.
+  // The program holds nothing back: what it counts as written is on disk, beside the result,
+  // before any close.
   if (const std::optional<FileStatus> open = DescribeFile(2)) {
-    EXPECT_EQ(open->position, std::filesystem::file_size(result));
+    std::uintmax_t size = 0;
+    for (const std::string& entry : testing::FolderEntries(folder_.path())) {
+      if (entry.starts_with(".result.txt.")) size = std::filesystem::file_size(folder_ / entry);
+    }
+    EXPECT_EQ(open->position, size);
   }
   // The shutdown's own work, as the service loop does it once the driver has parked.
   CloseAllFiles();
@@ -308,20 +317,19 @@ void InterruptionTest::StopOneRun(std::mt19937_64& random, const StopRecord& rec
   EXPECT_FALSE(DescribeFile(2).has_value());
   EXPECT_EQ(OpenDescriptors(), descriptorsBefore) << "a file was left open";
 
-  if (!std::filesystem::exists(result)) {
-    EXPECT_FALSE(finishedFirst) << "a finished run left no result";
-    return;
+  for (const std::string& entry : testing::FolderEntries(folder_.path())) {
+    EXPECT_FALSE(entry.starts_with(".")) << "a temporary file stays: " << entry;
   }
-  const std::string written = ReadFile(result);
-  if (finishedFirst) {
-    EXPECT_TRUE(written == expected) << "a finished run left part of the result";
-  }
-  const bool wholeLines = written.empty() || written.ends_with("\r\n");
-  EXPECT_TRUE(wholeLines) << "the result ends inside a line, after " << written.size() << " bytes";
-  EXPECT_TRUE(expected.starts_with(written))
-      << "the " << written.size() << " bytes written are not the start of the result";
-  if (record.moment != Moment::kSaving) {
-    EXPECT_TRUE(written.empty()) << "nothing is written before the decimal mark is chosen";
+  // A stop that comes once the result is in place (between the close and the end of the run)
+  // finds it whole.
+  const bool whole = std::filesystem::exists(result) && ReadFile(result) == expected;
+  if (finishedFirst || whole) {
+    EXPECT_TRUE(whole) << "a finished run left no whole result";
+    EXPECT_EQ(record.moment, Moment::kSaving) << "a result was written before the saving";
+  } else if (old.empty()) {
+    EXPECT_FALSE(std::filesystem::exists(result)) << "a stopped run left a new result";
+  } else {
+    EXPECT_EQ(ReadFile(result), old) << "a stopped run changed the older result";
   }
 }
 

@@ -291,8 +291,18 @@ TEST_F(FileEdgesTest, AStopReachesAWriteWaitingForRoom) {
 
 enum class Dispositions { kProgram, kDefault };
 
+// The temporary file a result named path is written to until it is closed.
+std::filesystem::path WrittenBeside(const std::filesystem::path& path) {
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+    if (entry.path().filename().string().starts_with("." + path.filename().string() + ".")) {
+      return entry.path();
+    }
+  }
+  return {};
+}
+
 // Writes "abcdefghij" and "ABCDEFGHIJ" to a result after `arrange` has limited it, then ends with
-// status 0 when only the second WriteLine raised 75 and the file holds `kept`.
+// status 0 when only the second WriteLine raised 75 and the file written holds `kept`.
 void WriteTwoLinesAndExit(Dispositions dispositions, const std::function<void()>& arrange,
                           const std::string& path, const std::string& kept) {
   if (dispositions == Dispositions::kProgram) IgnoreWriteSignals();
@@ -307,7 +317,7 @@ void WriteTwoLinesAndExit(Dispositions dispositions, const std::function<void()>
   ::getrlimit(RLIMIT_FSIZE, &unlimited);
   unlimited.rlim_cur = unlimited.rlim_max;
   ::setrlimit(RLIMIT_FSIZE, &unlimited);
-  const std::string onDisk = testing::ReadFile(path);
+  const std::string onDisk = testing::ReadFile(WrittenBeside(path));
   std::fprintf(stderr, "first %u second %u kept %zu bytes\n", first, second, onDisk.size());
   std::_Exit(first == 0 && second == 75 && onDisk == kept ? 0 : 1);
 }

@@ -136,6 +136,19 @@ class FileServiceTest : public ::testing::Test {
     return lines;
   }
 
+  // The one temporary file beside the result named name, where its lines are written until
+  // the number is closed.
+  fs::path TemporaryOf(const std::string& name) const {
+    fs::path found;
+    for (const std::string& entry : testing::FolderEntries(dir_.path())) {
+      if (!entry.starts_with("." + name + ".")) continue;
+      EXPECT_TRUE(found.empty()) << "two temporary files for " << name;
+      found = dir_ / entry;
+    }
+    EXPECT_FALSE(found.empty()) << "no temporary file for " << name;
+    return found;
+  }
+
   testing::TempDir dir_;
   ScriptedFileCalls scripted_;
 };
@@ -285,6 +298,7 @@ TEST_F(FileServiceTest, InterruptedCallsAreRetried) {
   scripted_.writeFailures = 2;
   OpenFile(PathOf("out.txt"), FileMode::kWrite, 2);
   WriteLine(2, "x");
+  CloseFile(2);
   EXPECT_EQ(TakeError(), 0u);
   EXPECT_EQ(ReadFile(dir_ / "out.txt"), "x\r\n");
 }
@@ -295,6 +309,7 @@ TEST_F(FileServiceTest, InterruptedCallsAreRetried) {
 TEST_F(FileServiceTest, EveryLineIsWithTheSystemWhenWriteLineReturns) {
   OpenFile(PathOf("out.txt"), FileMode::kWrite, 2);
   ASSERT_EQ(TakeError(), 0u);
+  const fs::path written = TemporaryOf("out.txt");
   const std::vector<std::pair<Text, std::string>> steps = {
       {"abc", "abc\r\n"},
       {"", "abc\r\n\r\n"},
@@ -304,26 +319,61 @@ TEST_F(FileServiceTest, EveryLineIsWithTheSystemWhenWriteLineReturns) {
   for (const auto& [line, onDisk] : steps) {
     WriteLine(2, line);
     EXPECT_EQ(TakeError(), 0u);
-    EXPECT_EQ(ReadFile(dir_ / "out.txt"), onDisk) << "before the file is closed";
+    EXPECT_EQ(ReadFile(written), onDisk) << "before the file is closed";
     EXPECT_EQ(DescribeFile(2)->position, onDisk.size());
   }
+  CloseFile(2);
+  EXPECT_EQ(TakeError(), 0u);
+  EXPECT_EQ(ReadFile(dir_ / "out.txt"), steps.back().second);
+  EXPECT_EQ(testing::FolderEntries(dir_.path()), std::vector<std::string>{"out.txt"});
 }
 
-TEST_F(FileServiceTest, OpeningForWritingEmptiesOrCreates) {
-  WriteFile(dir_ / "old.txt", std::string(100, 'q'));
-  OpenFile(PathOf("old.txt"), FileMode::kWrite, 2);
-  EXPECT_EQ(TakeError(), 0u);
-  EXPECT_EQ(fs::file_size(dir_ / "old.txt"), 0u);
-  CloseFile(2);
-
+// A result is put in place whole when its number is closed; until then an existing file keeps
+// its bytes and a new name holds an empty file. The end of the run before the close leaves the
+// old file, or no file, and no temporary file.
+TEST_F(FileServiceTest, AResultReplacesItsNameOnlyWhenClosed) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  OpenFile(PathOf("new.txt"), FileMode::kWrite, 2);
-  EXPECT_EQ(TakeError(), 0u);
-  struct stat status {};
-  ASSERT_EQ(::stat(PathOf("new.txt").c_str(), &status), 0);
-  EXPECT_EQ(status.st_size, 0);
-  EXPECT_EQ(status.st_mode & 0777, 0666 & ~mask);
+  const std::string old(100, 'q');
+  struct Case {
+    const char* what;
+    bool existed;
+    bool closed;  // by its number, or by the end of the run
+  };
+  for (Case c : {Case{"old file, closed", true, true}, Case{"old file, run ended", true, false},
+                 Case{"new name, closed", false, true}, Case{"new name, run ended", false, false}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path result = dir_ / "out.txt";
+    fs::remove(result);
+    if (c.existed) {
+      WriteFile(result, old);
+      fs::permissions(result, fs::perms(0640));
+    }
+    OpenFile(PathOf("out.txt"), FileMode::kWrite, 2);
+    WriteLine(2, "1.5");
+    WriteLine(2, "2.5");
+    ASSERT_EQ(TakeError(), 0u);
+    EXPECT_EQ(ReadFile(result), c.existed ? old : "") << "while the result is written";
+    EXPECT_EQ(ReadFile(TemporaryOf("out.txt")), "1.5\r\n2.5\r\n");
+
+    if (c.closed) {
+      CloseFile(2);
+    } else {
+      CloseAllFiles();
+    }
+    EXPECT_EQ(TakeError(), 0u);
+    const std::vector<std::string> left = testing::FolderEntries(dir_.path());
+    if (!c.closed) {
+      EXPECT_EQ(ReadFile(result), c.existed ? old : "");
+      EXPECT_EQ(left, c.existed ? std::vector<std::string>{"out.txt"} : std::vector<std::string>{});
+      continue;
+    }
+    EXPECT_EQ(ReadFile(result), "1.5\r\n2.5\r\n");
+    EXPECT_EQ(left, std::vector<std::string>{"out.txt"});
+    struct stat status {};
+    ASSERT_EQ(::stat(result.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, c.existed ? 0640u : 0666u & ~mask);
+  }
 }
 
 TEST_F(FileServiceTest, WriteFailuresOfTheSystem) {
@@ -345,7 +395,11 @@ TEST_F(FileServiceTest, WriteFailuresOfTheSystem) {
   }
   std::string expected;
   for (int i = 0; i < 5; ++i) expected += "kept\r\n";
-  EXPECT_EQ(ReadFile(dir_ / "out.txt"), expected) << "a refused write leaves nothing";
+  EXPECT_EQ(ReadFile(TemporaryOf("out.txt")), expected) << "a refused write leaves nothing";
+  // A result that missed lines is never put in place.
+  CloseFile(2);
+  EXPECT_EQ(TakeError(), 0u);
+  EXPECT_EQ(testing::FolderEntries(dir_.path()), std::vector<std::string>{});
 }
 
 TEST_F(FileServiceTest, FullDeviceGives75) {
@@ -382,7 +436,8 @@ TEST_F(FileServiceTest, OpenFailuresOfTheFileSystem) {
       {PathOf("folder/"), FileMode::kRead, 70},
       {"", FileMode::kRead, 53},
       {"", FileMode::kWrite, 53},
-      {PathOf(std::string(5000, 'n')), FileMode::kRead, 53},
+      {PathOf(std::string(5000, 'n')), FileMode::kRead, 76},
+      {PathOf(std::string(252, 'n') + ".txt"), FileMode::kWrite, 76},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name.substr(0, 200));
@@ -411,7 +466,7 @@ TEST_F(FileServiceTest, OpenErrorsReportedByTheSystem) {
   const std::pair<int, std::uint32_t> cases[] = {
       {ENOTDIR, 76}, {EACCES, 70},       {EPERM, 70},  {EROFS, 70},     {ETXTBSY, 70},
       {EISDIR, 70},  {ENXIO, 68},        {ENODEV, 68}, {ENOMEDIUM, 68}, {EMFILE, 53},
-      {ENFILE, 53},  {ENAMETOOLONG, 53}, {ELOOP, 53},  {EINVAL, 53},
+      {ENFILE, 53},  {ENAMETOOLONG, 76}, {ELOOP, 53},  {EINVAL, 53},
   };
   SetFileCalls(&scripted_);
   for (auto [error, expected] : cases) {
@@ -429,6 +484,7 @@ TEST_F(FileServiceTest, NameRules) {
   // A backslash separates folders like a slash.
   OpenFile(PathOf("sub") + "\\back.txt", FileMode::kWrite, 2);
   WriteLine(2, "1");
+  CloseFile(2);
   EXPECT_EQ(TakeError(), 0u);
   EXPECT_EQ(ReadFile(dir_ / "sub" / "back.txt"), "1\r\n");
   CloseFile(2);
@@ -543,8 +599,8 @@ TEST_F(FileServiceTest, CloseAllFilesFromTheShutdownThread) {
   EXPECT_EQ(TakeError(), 0u);
   EXPECT_FALSE(DescribeFile(1).has_value());
   EXPECT_FALSE(DescribeFile(5).has_value());
-  EXPECT_EQ(ReadFile(dir_ / "a.txt"), "a\r\n");
-  EXPECT_EQ(ReadFile(dir_ / "b.txt"), "b\r\n");
+  // Results never closed by their numbers are not put in place.
+  EXPECT_EQ(testing::FolderEntries(dir_.path()), std::vector<std::string>{});
 }
 
 // ---------------------------------------------------------------------------------------------
