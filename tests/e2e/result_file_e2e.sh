@@ -120,7 +120,7 @@ two_instances b a
 temporary_size() {
   local file
   file=$(find . -maxdepth 1 -name '.out.txt.*' | head -n 1)
-  [ -n "$file" ] && stat -c %s "$file"
+  [ -n "$file" ] && stat -c %s "$file" 2>/dev/null
 }
 written_at_least() {
   local size
@@ -144,8 +144,14 @@ stop_while_writing() {
     e2e_poll written_at_least "$at" || e2e_fail "the temporary file never held $at bytes"
   fi
   local finished=no
+  # The run may end by itself between the look and the stop; the stop then finds no window or
+  # process, and the whole result is expected.
   if e2e_running; then
-    if [ "$how" = close ]; then e2e_close_window; else kill -TERM "$E2E_PID"; fi
+    if [ "$how" = close ]; then
+      e2e_close_window 2>/dev/null || true
+    else
+      kill -TERM "$E2E_PID" 2>/dev/null || true
+    fi
   else
     finished=yes
   fi
