@@ -267,14 +267,18 @@ TEST_P(Answers, AsTheRulesSayAndNothingElse) {
       EXPECT_EQ(console_.CursorRow(), last) << "the cursor stays behind the answer's last row";
     }
     // Notices that resume and EndProgram leave no file open but the result the menu is asked
-    // for (made and open, empty); the generic error message leaves open files to the shutdown.
+    // for (its new name held, empty, and the temporary file beside it that is written until the
+    // end); the generic error message leaves open files to the shutdown.
     if (answer.leads != Leads::kExit) {
       EXPECT_FALSE(DescribeFile(1).has_value()) << "the table is left open";
       EXPECT_EQ(DescribeFile(2).has_value(), answer.leads == Leads::kMenu);
     }
     if (answer.leads == Leads::kMenu) {
       expectedFiles[answer.resultFile] = 0;
-      ++descriptorsBefore;
+      for (const auto& [name, size] : Contents(dir_.path())) {
+        if (name.starts_with("." + answer.resultFile + ".")) expectedFiles[name] = 0;
+      }
+      descriptorsBefore += 2;
     }
 
     console_.Type("x");
