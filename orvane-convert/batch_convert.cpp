@@ -4,7 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
+#include <functional>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -13,11 +16,12 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/pattern_summary.h"
 #include "orvane-convert/batch_options.h"
 #include "orvane-convert/conversion_pool.h"
 #include "orvane-convert/nec_conversion.h"
-#include "conversion/pattern_summary.h"
 #include "orvane-convert/noise_report.h"
+#include "orvane-convert/quoted_name.h"
 #include "orvane-convert/result_file.h"
 #include "orvane-convert/table_conversion.h"
 
@@ -57,6 +61,14 @@ unsigned OnlineProcessors() {
   return count > 0 ? static_cast<unsigned>(count) : 1;
 }
 
+// Tables converted at once: as asked, but at most kJobsPerProcessor per online processor. Each
+// job holds a table and its results being made (a few MB): more jobs than that only take memory,
+// while a few per processor keep the processors busy when tables come from slow sources.
+unsigned BoundedJobs(unsigned asked) {
+  const unsigned bound = kJobsPerProcessor * OnlineProcessors();
+  return asked == 0 ? OnlineProcessors() : std::min(asked, bound);
+}
+
 std::string InFolder(const std::string& folder, const std::string& fileName) {
   return folder + (folder.ends_with('/') ? "" : "/") + fileName;
 }
@@ -81,23 +93,25 @@ std::string FolderOf(const std::string& path) {
 std::optional<std::string> UpFrontRefusal(const BatchOptions& options) {
   if (options.outDir) {
     if (const int error = FolderRefusal(*options.outDir)) {
-      return *options.outDir + ": cannot write results into this folder: " + SystemReason(error);
+      return QuotedName(*options.outDir) +
+             ": cannot write results into this folder: " + SystemReason(error);
     }
     return std::nullopt;
   }
   if (*options.result == kStandardStream) return std::nullopt;
+  const std::string result = QuotedName(*options.result);
   const ResultTarget target = ResolveResult(*options.result);
   switch (target.kind) {
     case ResultTarget::Kind::kFolder:
-      return *options.result + ": is a folder; give the result file's name, or use --out-dir";
+      return result + ": is a folder; give the result file's name, or use --out-dir";
     case ResultTarget::Kind::kUnresolved:
-      return *options.result + ": cannot write the result there: " + SystemReason(target.error);
+      return result + ": cannot write the result there: " + SystemReason(target.error);
     case ResultTarget::Kind::kRefused:
-      return *options.result + ": the result is not written: " + target.refusal;
+      return result + ": the result is not written: " + target.refusal;
     case ResultTarget::Kind::kNewFile:
     case ResultTarget::Kind::kRegularFile:
       if (const int error = FolderRefusal(FolderOf(target.path))) {
-        return *options.result + ": cannot write the result there: " + SystemReason(error);
+        return result + ": cannot write the result there: " + SystemReason(error);
       }
       return std::nullopt;
     case ResultTarget::Kind::kInPlace:
@@ -110,24 +124,33 @@ std::optional<std::string> UpFrontRefusal(const BatchOptions& options) {
 // wait until the replacements made before them are in place (or failed).
 class ResultWriter {
  public:
-  ResultWriter(const BatchOptions& options, std::ostream& out, std::ostream& err)
-      : options_(options), out_(out), err_(err) {
+  // synced is called on the sync thread when a group's sync has ended (see ReplacementBatch).
+  ResultWriter(const BatchOptions& options, std::ostream& out, std::ostream& err,
+               std::function<void()> synced)
+      : options_(options), out_(out), err_(err), replacements_(std::move(synced)) {
     for (const std::string& table : options.tables) {
-      if (table == kStandardStream) continue;
+      if (table == kStandardStream) {
+        // A table read from standard input is as much a table as one named.
+        struct stat status {};
+        if (::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode)) {
+          tableIds_.insert({status.st_dev, status.st_ino});
+        }
+        continue;
+      }
       if (auto id = IdentifyFile(table)) tableIds_.insert(*id);
       tableNames_.insert(NameKey(table));
     }
   }
 
   void Refused(const std::string& table, BatchFailure failure) {
-    reports_.push_back({table, std::move(failure), {}, {}, std::nullopt});
+    reports_.push_back({table, std::move(failure), std::nullopt, {}, std::nullopt});
   }
 
   void Write(const std::string& table, const ConvertedResult& result) {
     const std::string name =
         options_.outDir ? InFolder(*options_.outDir, result.fileName) : *options_.result;
-    Report written{table, std::nullopt, {}, {}, std::nullopt};
-    if (options_.summary) written.lines = SummaryLine(name, FindPeak(result.bytes));
+    Report written{table, std::nullopt, std::nullopt, {}, std::nullopt};
+    if (options_.summary) written.lines = SummaryLine(QuotedName(name), FindPeak(result.bytes));
     if (options_.noise) {
       NoiseReport noise = NoiseReportOf(name, result.bytes, *options_.noise);
       written.lines += noise.lines;
@@ -139,14 +162,20 @@ class ResultWriter {
     }
 
     const ResultTarget target = ResolveResult(name);
-    if (auto refusal = Refusal(name, target)) return Refused(table, std::move(*refusal));
+    if (auto refusal = Refusal(table, name, target)) return Refused(table, std::move(*refusal));
     if (target.kind == ResultTarget::Kind::kInPlace) {
       if (auto failure = WriteInPlace(target, result.bytes)) {
         return Refused(table, NotWritten(name, *failure, ""));
       }
       return Written(std::move(written));
     }
-    if (auto failure = replacements_.Add(target, result.bytes)) {
+    std::optional<WriteFailure> failure = replacements_.Add(target, result.bytes);
+    if (failure && (failure->error == EMFILE || failure->error == ENFILE) && replacements_.busy()) {
+      // Descriptors ran short: the results waiting are put in place, which frees theirs.
+      Settle(ReplacementBatch::Wait::kAll);
+      failure = replacements_.Add(target, result.bytes);
+    }
+    if (failure) {
       return Refused(table, NotWritten(name, *failure, "; a file of that name is left as it was"));
     }
     written.replacement = name;
@@ -163,11 +192,14 @@ class ResultWriter {
     for (std::optional<WriteFailure>& failure : replacements_.Settle(wait)) {
       settled_.push_back(std::move(failure));
     }
-    while (!reports_.empty() && (reports_.front().replacement.empty() || !settled_.empty())) {
+    std::ostream& summaries = options_.result == kStandardStream ? err_ : out_;
+    errno = 0;
+    bool summarised = false;
+    while (!reports_.empty() && (!reports_.front().replacement || !settled_.empty())) {
       Report& report = reports_.front();
-      if (!report.replacement.empty()) {
+      if (report.replacement) {
         if (settled_.front()) {
-          report.failure = NotWritten(report.replacement, *settled_.front(),
+          report.failure = NotWritten(*report.replacement, *settled_.front(),
                                       "; a file of that name is left as it was");
         }
         settled_.pop_front();
@@ -175,14 +207,26 @@ class ResultWriter {
       if (report.failure) {
         Fail(report.table, *report.failure);
       } else {
-        // Standard output holds the result itself when RESULT is "-".
-        (options_.result == kStandardStream ? err_ : out_) << report.lines;
+        if (!report.lines.empty()) {
+          summaries << report.lines;
+          summarised = true;
+        }
         if (report.notice) Fail(report.table, *report.notice);
       }
       reports_.pop_front();
     }
     out_.flush();
+    const int error = errno;
     err_.flush();
+    if (summarised && !summaries && !summaryFailed_) {
+      // Once, as for --help: the lines asked for could not be written.
+      summaryFailed_ = true;
+      err_ << kProgram << ": cannot write the summary";
+      if (error != 0) err_ << ": " << SystemReason(error);
+      err_ << '\n';
+      err_.flush();
+      statuses_.insert(kMixedFailures);
+    }
   }
 
   const std::set<BatchStatus>& statuses() const { return statuses_; }
@@ -191,13 +235,13 @@ class ResultWriter {
   struct Report {
     std::string table;
     std::optional<BatchFailure> failure;
-    std::string replacement;             // the result's name while its replacement is not settled
-    std::string lines;                   // the --summary and --gt lines once the result is written
+    std::optional<std::string> replacement;  // the result's name while it is not settled
+    std::string lines;  // the --summary and --gt lines once the result is written
     std::optional<BatchFailure> notice;  // what --gt could not do once the result is written
   };
 
   void Fail(const std::string& table, const BatchFailure& failure) {
-    err_ << kProgram << ": " << table << ": " << failure.message << '\n';
+    err_ << kProgram << ": " << QuotedName(table) << ": " << failure.message << '\n';
     statuses_.insert(failure.status);
   }
 
@@ -214,28 +258,34 @@ class ResultWriter {
 
   static BatchFailure NotWritten(const std::string& name, const WriteFailure& failure,
                                  std::string_view consequence) {
-    return {kResultNotWritten, "the result file " + name + " has not been written (" +
-                                   failure.step + ": " + SystemReason(failure.error) + ")" +
-                                   std::string(consequence)};
+    std::string message = "the result file " + QuotedName(name) + " has not been written (" +
+                          failure.step + ": " + SystemReason(failure.error) + ")" +
+                          std::string(consequence);
+    if (!failure.leftBehind.empty()) {
+      message += "; its temporary file " + QuotedName(failure.leftBehind) +
+                 " could not be removed: " + SystemReason(failure.removalError);
+    }
+    return {kResultNotWritten, std::move(message)};
   }
 
   // A result must not replace a table given or a result of this run, whatever name leads there.
   // Results are put in place while later tables are read: a table's name that does not exist
   // yet must not be taken by a result either.
-  std::optional<BatchFailure> Refusal(const std::string& name, const ResultTarget& target) {
+  std::optional<BatchFailure> Refusal(const std::string& table, const std::string& name,
+                                      const ResultTarget& target) {
+    const std::string result = "the result file " + QuotedName(name);
     const std::string refused = " would replace an FF Table file given; it was not written";
     switch (target.kind) {
       case ResultTarget::Kind::kFolder:
-        return BatchFailure{kResultNotWritten, "the result file " + name + " is a folder"};
+        return BatchFailure{kResultNotWritten, result + " is a folder"};
       case ResultTarget::Kind::kUnresolved:
-        return BatchFailure{kResultNotWritten, "the result file " + name + " cannot be written: " +
-                                                   SystemReason(target.error)};
-      case ResultTarget::Kind::kRefused:
         return BatchFailure{kResultNotWritten,
-                            "the result file " + name + " is not written: " + target.refusal};
+                            result + " cannot be written: " + SystemReason(target.error)};
+      case ResultTarget::Kind::kRefused:
+        return BatchFailure{kResultNotWritten, result + " is not written: " + target.refusal};
       case ResultTarget::Kind::kRegularFile:
         if (tableIds_.contains({target.existing.st_dev, target.existing.st_ino})) {
-          return BatchFailure{kResultNotWritten, "the result file " + name + refused};
+          return BatchFailure{kResultNotWritten, result + refused};
         }
         break;
       case ResultTarget::Kind::kNewFile:
@@ -244,12 +294,15 @@ class ResultWriter {
     }
     const auto key = NameKey(target.path);
     if (target.kind == ResultTarget::Kind::kNewFile && tableNames_.contains(key)) {
-      return BatchFailure{kResultNotWritten, "the result file " + name + refused};
+      return BatchFailure{kResultNotWritten, result + refused};
     }
-    if (!writtenResults_.insert(key).second) {
-      return BatchFailure{kResultNotWritten, "the result file " + name +
-                                                 " has already been written in this run from "
-                                                 "another FF Table; it was not written again"};
+    const auto [writer, first] = writtenResults_.try_emplace(key, table);
+    if (!first) {
+      return BatchFailure{
+          kResultNotWritten,
+          result + " has already been written in this run from " +
+              (writer->second == table ? "the same FF Table, given twice" : "another FF Table") +
+              "; it was not written again"};
     }
     return std::nullopt;
   }
@@ -270,11 +323,12 @@ class ResultWriter {
   std::ostream& err_;
   std::set<FileId> tableIds_;
   std::set<std::pair<FileId, std::string>> tableNames_;
-  std::set<std::pair<FileId, std::string>> writtenResults_;
+  std::map<std::pair<FileId, std::string>, std::string> writtenResults_;  // and the table's name
   ReplacementBatch replacements_;
   std::deque<Report> reports_;
   std::deque<std::optional<WriteFailure>> settled_;  // outcomes not yet reported, in order
   std::set<BatchStatus> statuses_;
+  bool summaryFailed_ = false;
 };
 
 }  // namespace
@@ -299,29 +353,29 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
     return kResultNotWritten;
   }
 
-  ResultWriter writer(options, out, err);
-  {
-    ConversionPool pool(options.tables, options.mark,
-                        options.jobs != 0 ? options.jobs : OnlineProcessors());
-    for (std::size_t i = 0; i < options.tables.size(); ++i) {
-      const std::string& table = options.tables[i];
-      const ConvertedInput converted = pool.Take(i);
-      if (converted.failure) {
-        writer.Refused(table, *converted.failure);
-      } else if (converted.engineOutput) {
-        converted.engineOutput->Convert(
-            !options.outDir,
-            [&](const ConvertedResult& result) {
-              writer.Write(table, result);
-              writer.Settle(ReplacementBatch::Wait::kNone);
-            },
-            [&](BatchFailure failure) { writer.Refused(table, std::move(failure)); });
-      } else {
-        for (const ConvertedResult& result : converted.results) writer.Write(table, result);
-      }
-      // After the last table the final settling syncs on this thread, without starting another.
-      if (i + 1 < options.tables.size()) writer.Settle(ReplacementBatch::Wait::kNone);
+  // The pool outlives the writer, whose sync thread wakes it: each group of results is put in
+  // place as soon as its sync has ended, even while a later table keeps the pool waiting.
+  ConversionPool pool(options.tables, options.mark, BoundedJobs(options.jobs));
+  ResultWriter writer(options, out, err, [&pool] { pool.Wake(); });
+  for (std::size_t i = 0; i < options.tables.size(); ++i) {
+    const std::string& table = options.tables[i];
+    const ConvertedInput converted =
+        pool.Take(i, [&writer] { writer.Settle(ReplacementBatch::Wait::kNone); });
+    if (converted.failure) {
+      writer.Refused(table, *converted.failure);
+    } else if (converted.engineOutput) {
+      converted.engineOutput->Convert(
+          !options.outDir,
+          [&](const ConvertedResult& result) {
+            writer.Write(table, result);
+            writer.Settle(ReplacementBatch::Wait::kNone);
+          },
+          [&](BatchFailure failure) { writer.Refused(table, std::move(failure)); });
+    } else {
+      for (const ConvertedResult& result : converted.results) writer.Write(table, result);
     }
+    // After the last table the final settling syncs on this thread, without starting another.
+    if (i + 1 < options.tables.size()) writer.Settle(ReplacementBatch::Wait::kNone);
   }
   writer.Settle(ReplacementBatch::Wait::kAll);
   const std::set<BatchStatus>& failures = writer.statuses();

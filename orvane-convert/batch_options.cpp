@@ -245,6 +245,7 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
     }
     options.result = options.tables.back();
     options.tables.pop_back();
+    if (options.result->empty()) return Usage("the RESULT name is empty");
   }
   if (std::count(options.tables.begin(), options.tables.end(), kStandardStream) > 1) {
     return Usage("standard input ('-') can be read only once");
@@ -284,11 +285,13 @@ Options:
                         table: its name without folders, with its last extension replaced by
                         .txt (or .txt added), e.g. models/dipole.ff -> DIR/dipole.txt;
                         standard input gives DIR/stdin.txt
-  -j, --jobs=N          convert N tables at once (default: one per online processor)
+  -j, --jobs=N          convert N tables at once (default: one per online processor; at
+                        most four per online processor, a larger N being taken as that)
   -s, --summary         for each result written, print a line RESULT, PEAK, AZIMUTH and
                         ELEVATION separated by tabs: its largest value as written, and the
                         direction of its first line holding it (elevation = 90 - theta); on
-                        standard error when RESULT is -
+                        standard error when RESULT is -; a summary that cannot be written
+                        is a failure (status 1)
       --gt              for each result written, its antenna temperature and G/T with the
                         peak turned to each elevation of --elevations: a line RESULT,
                         ELEVATION, TA_K, GAIN_DBI and G/T_DB separated by tabs, numbers with
@@ -307,27 +310,28 @@ Tables: TABLE "-" is standard input (it may be given once). A table that is not 
 Every data line must begin with its own azimuth (0 to 360, right-aligned in characters 1 to 3)
 and no block title may name an elevation pattern or another elevation: a table with a line
 missing or added, or exported in elevation slices, is refused with the number of the line at
-fault. Lines after the last data line are ignored.
+fault. Lines after the last data line are ignored. A byte 26 (Ctrl+Z) ends a table, as in the
+window program.
 
 Results: RESULT is used as given; nothing is appended to it. RESULT "-" is standard output.
-  - A new or regular file is written to a hidden temporary file in its folder and renamed over
-    RESULT only once complete and synced, so an existing file is replaced atomically and kept
-    unchanged when the conversion fails. It keeps its permission bits, and its owner and group
-    where the program may set them.
+  - A new or regular file is written to a hidden temporary file in its folder
+    (.NAME.orvane-convert-XXXXXX) and renamed over RESULT only once complete and synced, so
+    an existing file is replaced atomically and kept unchanged when the conversion fails. It
+    keeps its permission bits, and its owner and group where the program may set them.
   - A symlink is followed: the file it finally leads to is replaced (or created) so, and the
     link stays.
   - A device or a FIFO is written directly, in place (a FIFO waits for its reader). A socket
     cannot be opened as a file: it is reported and left as it is.
-  - A result that would replace one of the tables given, or a result written earlier in the
-    same run, is refused.
+  - A result that would replace one of the tables given (standard input's included), or a
+    result written earlier in the same run, is refused. An empty RESULT is a usage error.
   - In a folder writable by all with the sticky bit (/tmp), a link is followed, and a file
     replaced, only when it belongs to the user or to the folder's owner, as the system's
     protected_symlinks and protected_regular rule has it: otherwise nothing is written.
   The results of a batch are synced in groups while the next tables are converted, and each
-  group is renamed into place once its sync has ended. --out-dir is
-  checked, and so is a RESULT's folder, before any table is read. SIGINT, SIGTERM, SIGHUP and
-  SIGPIPE remove the temporary files and end the program by the same signal (status 128 + its
-  number in a shell); results already in place stay whole.
+  group is renamed into place as soon as its sync has ended. --out-dir is checked, and so is a
+  RESULT's folder, before any table is read. Every signal that ends the program from outside
+  (INT, TERM, HUP, PIPE, QUIT, USR1, ALRM...) removes the temporary files and ends it by the same
+  signal (status 128 + its number in a shell); results already in place stay whole.
 
 Antenna temperature (--gt): the pattern is turned so that its peak points at the elevation, in
 the vertical plane of the peak's azimuth; each direction then sees the sky above the horizon, the
@@ -340,12 +344,13 @@ sphere: it is written, and reported with status 7 instead of its --gt lines.
 
 Every failure is reported on standard error, each line beginning with "orvane-convert: " and the
 table's name; the other tables are still converted, and the messages come in the order of the
-tables. Nothing else is printed on success.
+tables. Nothing else is printed on success. Names holding a control character are quoted as
+$'new\nline.txt'.
 
 Exit status:
   0  every table converted
-  1  tables failed for different reasons (each one is reported), or this help or the version
-     could not be written
+  1  tables failed for different reasons (each one is reported), or this help, the version or
+     the summary could not be written
   2  wrong usage, or several whole spheres of a NEC-2 output and a single RESULT; nothing
      converted
   3  a table not found or not readable

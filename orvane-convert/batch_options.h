@@ -20,10 +20,14 @@ struct NoiseOptions {
   std::vector<double> elevations;  // degrees, -90 to 90, in the order given
 };
 
+// --jobs above this many per online processor is taken as that many.
+inline constexpr unsigned kJobsPerProcessor = 4;
+
 struct BatchOptions {
   char mark = 0;  // '.' or ','
   std::optional<std::string> outDir;
-  unsigned jobs = 0;     // tables converted at once; 0: one per online processor
+  unsigned jobs = 0;     // tables converted at once, as asked (see kJobsPerProcessor); 0: one per
+                         // online processor
   bool summary = false;  // a peak line per result written
   std::optional<NoiseOptions> noise;
   std::vector<std::string> tables;

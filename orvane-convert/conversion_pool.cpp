@@ -33,16 +33,31 @@ ConversionPool::~ConversionPool() {
   for (std::thread& worker : workers_) worker.join();
 }
 
-ConvertedInput ConversionPool::Take(std::size_t index) {
+ConvertedInput ConversionPool::Take(std::size_t index, const std::function<void()>& whileWaiting) {
   if (workers_.empty()) return ConvertInput(tables_[index], mark_);
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [&] { return outcomes_[index].has_value(); });
+  for (;;) {
+    changed_.wait(lock, [&] { return outcomes_[index].has_value() || woken_; });
+    if (outcomes_[index]) break;
+    woken_ = false;
+    lock.unlock();
+    if (whileWaiting) whileWaiting();
+    lock.lock();
+  }
   ConvertedInput outcome = std::move(*outcomes_[index]);
   outcomes_[index].reset();
   taken_ = index + 1;
   lock.unlock();
   changed_.notify_all();
   return outcome;
+}
+
+void ConversionPool::Wake() {
+  {
+    std::lock_guard lock(mutex_);
+    woken_ = true;
+  }
+  changed_.notify_all();
 }
 
 void ConversionPool::Work() {

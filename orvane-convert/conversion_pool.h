@@ -2,6 +2,7 @@
 
 #include <condition_variable>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,8 +25,12 @@ class ConversionPool {
   ConversionPool(const ConversionPool&) = delete;
   ConversionPool& operator=(const ConversionPool&) = delete;
 
-  // The outcome of tables[index], waiting for it. Call with 0, 1, 2... in turn.
-  ConvertedInput Take(std::size_t index);
+  // The outcome of tables[index], waiting for it. Call with 0, 1, 2... in turn. Each time Wake
+  // is called meanwhile, whileWaiting runs on the calling thread.
+  ConvertedInput Take(std::size_t index, const std::function<void()>& whileWaiting = {});
+
+  // Has a Take under way (or the next one) run its whileWaiting. Any thread may call it.
+  void Wake();
 
  private:
   void Work();
@@ -39,6 +44,7 @@ class ConversionPool {
   std::size_t nextToStart_ = 0;
   std::size_t taken_ = 0;
   bool closing_ = false;
+  bool woken_ = false;
   std::vector<std::thread> workers_;
 };
 

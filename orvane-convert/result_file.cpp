@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <system_error>
@@ -17,11 +18,9 @@ namespace {
 
 // Linux's own bound on symlinks followed while resolving one name.
 constexpr int kMostSymlinks = 40;
-// Room in a file name for the temporary's dot and suffix.
-constexpr std::size_t kLongestTemporaryStem = NAME_MAX - 8;
 
 WriteFailure Failed(const char* step) {
-  return WriteFailure{step, errno};
+  return WriteFailure{step, errno, {}, 0};
 }
 
 std::string FolderOf(const std::string& path) {
@@ -45,10 +44,8 @@ std::optional<std::string> FinalName(std::string path) {
   return std::nullopt;
 }
 
-std::string TemporaryPattern(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return FolderOf(path) + "." + name.substr(0, kLongestTemporaryStem) + ".XXXXXX";
+std::string NameOf(const std::string& path) {
+  return path.substr(FolderOf(path).size());
 }
 
 std::optional<WriteFailure> WriteAll(int fd, std::string_view bytes) {
@@ -63,24 +60,24 @@ std::optional<WriteFailure> WriteAll(int fd, std::string_view bytes) {
   return std::nullopt;
 }
 
-// Makes the files of a group durable: the sync failure of each, nothing for one that is synced.
-std::vector<std::optional<WriteFailure>> SyncGroup(const std::vector<int>& fds) {
-  std::vector<std::optional<WriteFailure>> failures(fds.size());
-  if (fds.size() == 1) {
-    if (::fdatasync(fds.front()) != 0) failures.front() = Failed("syncing");
+// Makes the files of a group durable, each given by its descriptor (-1 when closed) and its file
+// system: the sync failure of each, nothing for one that is synced.
+std::vector<std::optional<WriteFailure>> SyncGroup(
+    const std::vector<std::pair<int, dev_t>>& files) {
+  std::vector<std::optional<WriteFailure>> failures(files.size());
+  if (files.size() == 1) {
+    if (::fdatasync(files.front().first) != 0) failures.front() = Failed("syncing");
     return failures;
   }
-  // One sync per file system, with a file of it that the group wrote.
+  // One sync per file system, with the file of it that the group kept open.
   std::map<dev_t, std::optional<WriteFailure>> synced;
-  for (std::size_t k = 0; k < fds.size(); ++k) {
-    struct stat status {};
-    if (::fstat(fds[k], &status) != 0) {
-      failures[k] = Failed("syncing");
-      continue;
+  for (const auto& [fd, device] : files) {
+    if (fd >= 0 && ::syncfs(fd) != 0) synced[device] = Failed("syncing");
+  }
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    if (auto failed = synced.find(files[k].second); failed != synced.end()) {
+      failures[k] = failed->second;
     }
-    auto [entry, first] = synced.try_emplace(status.st_dev);
-    if (first && ::syncfs(fds[k]) != 0) entry->second = Failed("syncing");
-    failures[k] = entry->second;
   }
   return failures;
 }
@@ -143,7 +140,7 @@ std::optional<WriteFailure> WriteInPlace(const ResultTarget& target, std::string
     failure = Failed("opening");
   } else if (S_ISREG(status.st_mode)) {
     // Became a regular file after it was looked at: writing it in place could leave it cut.
-    failure = WriteFailure{"opening", EEXIST};
+    failure = WriteFailure{"opening", EEXIST, {}, 0};
   } else {
     failure = WriteAll(fd, bytes);
   }
@@ -151,7 +148,8 @@ std::optional<WriteFailure> WriteInPlace(const ResultTarget& target, std::string
   return failure;
 }
 
-ReplacementBatch::ReplacementBatch() : umask_(::umask(0)) {
+ReplacementBatch::ReplacementBatch(std::function<void()> synced)
+    : synced_(std::move(synced)), umask_(::umask(0)) {
   ::umask(umask_);
 }
 
@@ -161,43 +159,65 @@ ReplacementBatch::~ReplacementBatch() {
   Discard(waiting_);
 }
 
-void ReplacementBatch::Discard(std::vector<Pending>& files) {
-  for (const Pending& file : files) {
-    ::close(file.fd);
-    RemoveTemporaryFile(file.temporary);
+void ReplacementBatch::Remove(Pending& file, WriteFailure& failure) {
+  if (file.fd >= 0) ::close(file.fd);
+  file.fd = -1;
+  if (const int error = RemoveTemporaryFile(file.temporary)) {
+    failure.leftBehind = file.folder + file.temporary.name;
+    failure.removalError = error;
   }
+}
+
+void ReplacementBatch::Discard(std::vector<Pending>& files) {
+  WriteFailure ignored;
+  for (Pending& file : files) Remove(file, ignored);
   files.clear();
 }
 
 std::optional<WriteFailure> ReplacementBatch::Add(const ResultTarget& target,
                                                   std::string_view bytes) {
-  std::string temporary = TemporaryPattern(target.path);
-  const int fd = CreateTemporaryFile(temporary);
-  if (fd < 0) return Failed("creating a temporary file");
+  Pending file{{}, FolderOf(target.path), NameOf(target.path), -1, 0};
+  file.fd = CreateTemporaryFile(file.folder, file.name, file.temporary);
+  if (file.fd < 0) return Failed("creating a temporary file");
 
   std::optional<WriteFailure> failure;
   if (target.kind == ResultTarget::Kind::kRegularFile) {
     // Where the process may not give the file away, the group alone may still be kept.
-    if (::fchown(fd, target.existing.st_uid, target.existing.st_gid) != 0) {
-      (void)::fchown(fd, static_cast<uid_t>(-1), target.existing.st_gid);
+    if (::fchown(file.fd, target.existing.st_uid, target.existing.st_gid) != 0) {
+      (void)::fchown(file.fd, static_cast<uid_t>(-1), target.existing.st_gid);
     }
-    if (::fchmod(fd, target.existing.st_mode & 0777) != 0) failure = Failed("setting the mode");
-  } else if (::fchmod(fd, 0666 & ~umask_) != 0) {
+    if (::fchmod(file.fd, target.existing.st_mode & 0777) != 0) {
+      failure = Failed("setting the mode");
+    }
+  } else if (::fchmod(file.fd, 0666 & ~umask_) != 0) {
     failure = Failed("setting the mode");
   }
-  if (!failure) failure = WriteAll(fd, bytes);
+  if (!failure) failure = WriteAll(file.fd, bytes);
+  struct stat status {};
+  if (!failure && ::fstat(file.fd, &status) != 0) failure = Failed("writing");
+  file.device = status.st_dev;
+  // The group's first file on a file system stays open for the group's sync; the others wait
+  // without a descriptor.
+  const bool kept = std::none_of(waiting_.begin(), waiting_.end(), [&](const Pending& other) {
+    return other.fd >= 0 && other.device == file.device;
+  });
+  if (!failure && !kept) {
+    const int closed = ::close(file.fd);
+    file.fd = -1;
+    // A close that fails may have lost written bytes; it is never retried (the descriptor is gone).
+    if (closed != 0 && errno != EINTR) failure = Failed("closing");
+  }
   if (failure) {
-    ::close(fd);
-    RemoveTemporaryFile(temporary);
+    Remove(file, *failure);
     return failure;
   }
-  waiting_.push_back({fd, temporary, target.path});
+  waiting_.push_back(std::move(file));
   waitingBytes_ += bytes.size();
   return std::nullopt;
 }
 
 std::vector<std::optional<WriteFailure>> ReplacementBatch::Settle(Wait wait) {
-  std::vector<std::optional<WriteFailure>> settled;
+  Outcomes settled;
   for (;;) {
     if (sync_.valid()) {
       if (wait == Wait::kNone &&
@@ -216,34 +236,46 @@ void ReplacementBatch::StartSync(bool onThisThread) {
   syncing_ = std::move(waiting_);
   waiting_.clear();
   waitingBytes_ = 0;
-  std::vector<int> fds;
-  for (const Pending& file : syncing_) fds.push_back(file.fd);
+  std::vector<std::pair<int, dev_t>> files;
+  for (const Pending& file : syncing_) files.emplace_back(file.fd, file.device);
+  // The thread of the previous group ended when its outcome was ready, but for its wake-up call.
+  if (syncThread_.valid()) syncThread_.wait();
   if (!onThisThread) {
+    std::promise<Outcomes> outcomes;
+    std::future<Outcomes> outcome = outcomes.get_future();
     try {
       // The sync thread makes no temporary files: an ending signal must reach the thread that
       // does.
       const EndingSignalsHeld held;
-      sync_ = std::async(std::launch::async, [fds] { return SyncGroup(fds); });
+      syncThread_ = std::async(std::launch::async,
+                               [files, synced = synced_, outcomes = std::move(outcomes)]() mutable {
+                                 outcomes.set_value(SyncGroup(files));
+                                 if (synced) synced();
+                               });
+      sync_ = std::move(outcome);
       return;
     } catch (const std::system_error&) {
       // No thread to be had (a limit on processes): the group is synced here instead.
     }
   }
-  std::promise<std::vector<std::optional<WriteFailure>>> synced;
-  synced.set_value(SyncGroup(fds));
-  sync_ = synced.get_future();
+  std::promise<Outcomes> here;
+  here.set_value(SyncGroup(files));
+  sync_ = here.get_future();
 }
 
-void ReplacementBatch::PutInPlace(std::vector<std::optional<WriteFailure>>& settled) {
-  std::vector<std::optional<WriteFailure>> failures = sync_.get();
+void ReplacementBatch::PutInPlace(Outcomes& settled) {
+  Outcomes failures = sync_.get();
   for (std::size_t k = 0; k < syncing_.size(); ++k) {
-    const Pending& file = syncing_[k];
-    // A close that fails may have lost written bytes; it is never retried (the descriptor is gone).
-    if (::close(file.fd) != 0 && !failures[k]) failures[k] = Failed("closing");
-    if (!failures[k] && RenameTemporaryFile(file.temporary, file.path) != 0) {
+    Pending& file = syncing_[k];
+    if (file.fd >= 0) {
+      const int closed = ::close(file.fd);
+      file.fd = -1;
+      if (closed != 0 && errno != EINTR && !failures[k]) failures[k] = Failed("closing");
+    }
+    if (!failures[k] && RenameTemporaryFile(file.temporary, file.name) != 0) {
       failures[k] = Failed("renaming");
     }
-    if (failures[k]) RemoveTemporaryFile(file.temporary);
+    if (failures[k]) Remove(file, *failures[k]);
     settled.push_back(std::move(failures[k]));
   }
   syncing_.clear();

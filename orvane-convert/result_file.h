@@ -5,11 +5,14 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "orvane-convert/temporary_files.h"
 
 // How orvane-convert writes a RESULT without harming anything else: a regular file is replaced
 // atomically, keeping its mode and owner; a device, a FIFO or a socket is written in place; a
@@ -41,6 +44,8 @@ ResultTarget ResolveResult(const std::string& name);
 struct WriteFailure {
   std::string step;  // "opening", "writing", "creating a temporary file", "syncing", ...
   int error = 0;
+  std::string leftBehind;  // a temporary file that could not be removed
+  int removalError = 0;    // why
 };
 
 // Opens a kInPlace target (waiting for a FIFO's reader, as any writer does) and writes the bytes.
@@ -49,12 +54,15 @@ std::optional<WriteFailure> WriteInPlace(const ResultTarget& target, std::string
 // Replacements made durable in groups while the next results are written: the temporary files
 // added while a group is synced form the next group. A group is made durable by one sync per file
 // system (fdatasync for a group of one file), on a thread of its own, and only then is each file
-// renamed over its target, so that a crash leaves every target either old or whole. Temporary
-// files are hidden, in the target's folder; the ending signals remove them (see
-// temporary_files.h). One thread calls every member.
+// renamed over its target, so that a crash leaves every target either old or whole. A temporary
+// file is closed once written, but for one per file system kept open for the group's sync, so that
+// waiting results hold no descriptors. Temporary files are in the target's folder (see
+// temporary_files.h, which removes them on the ending signals). One thread calls every member.
 class ReplacementBatch {
  public:
-  ReplacementBatch();
+  // synced, if given, is called on the sync thread each time a group's sync has ended, so that
+  // the thread that settles can be woken to put that group in place at once.
+  explicit ReplacementBatch(std::function<void()> synced = {});
   // Waits for a sync under way, then removes every temporary file not renamed into place.
   ~ReplacementBatch();
   ReplacementBatch(const ReplacementBatch&) = delete;
@@ -62,12 +70,14 @@ class ReplacementBatch {
 
   // Writes bytes to a temporary file for a kNewFile or kRegularFile target. A new file gets mode
   // 0666 less the umask; a replaced one keeps its permission bits, and its owner and group where
-  // the process may set them. On failure nothing is left behind.
+  // the process may set them. On failure nothing is left behind (or the failure says what is).
   std::optional<WriteFailure> Add(const ResultTarget& target, std::string_view bytes);
 
   // The files added since the last group was started, and their size.
   std::size_t waitingFiles() const { return waiting_.size(); }
   std::size_t waitingBytes() const { return waitingBytes_; }
+  // Whether a file is added and not yet settled.
+  bool busy() const { return !waiting_.empty() || sync_.valid(); }
 
   enum class Wait {
     kNone,      // settle a group only if its sync has already ended
@@ -81,20 +91,26 @@ class ReplacementBatch {
 
  private:
   struct Pending {
-    int fd;
-    std::string temporary;
-    std::string path;
+    TemporaryFile temporary;
+    std::string folder;  // the target's, "" for the working folder
+    std::string name;    // the target's name in it
+    int fd;              // -1 once closed
+    dev_t device;
   };
+  using Outcomes = std::vector<std::optional<WriteFailure>>;
   // With onThisThread (nothing else to do meanwhile), or when no thread can be had, the group is
   // synced before StartSync returns.
   void StartSync(bool onThisThread);
-  void PutInPlace(std::vector<std::optional<WriteFailure>>& settled);
+  void PutInPlace(Outcomes& settled);
+  static void Remove(Pending& file, WriteFailure& failure);
   void Discard(std::vector<Pending>& files);
 
+  std::function<void()> synced_;
   std::vector<Pending> waiting_;
   std::size_t waitingBytes_ = 0;
   std::vector<Pending> syncing_;
-  std::future<std::vector<std::optional<WriteFailure>>> sync_;
+  std::future<Outcomes> sync_;
+  std::future<void> syncThread_;
   mode_t umask_;
 };
 

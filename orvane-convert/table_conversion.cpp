@@ -45,7 +45,7 @@ BatchFailure ReadFailure(const TableStream& lines) {
 
 std::string ResultStem(const std::string& table) {
   if (table == kStandardStream) return "stdin";
-  std::string name = table.substr(table.find_last_of("/\\") + 1);
+  std::string name = table.substr(table.rfind('/') + 1);
   const std::size_t dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) name.erase(dot);
   return name;

@@ -27,7 +27,7 @@ struct ConvertedInput {
 };
 
 // The table's name without folders and without its last extension ("models/dipole.ff" gives
-// "dipole"); standard input gives "stdin". Both "/" and "\" separate folders.
+// "dipole"); standard input gives "stdin". Only "/" separates folders.
 std::string ResultStem(const std::string& table);
 
 // Why the lines of a table could not be read further (the line too long, or the system's error).

@@ -18,6 +18,9 @@ constexpr char kCarriageReturn = 13;
 constexpr char kLineFeed = 10;
 constexpr char kEndMarker = 26;
 constexpr std::size_t kChunkBytes = 64 * 1024;
+// No table's line comes near this; a longer one waits for its turn to grow (see longLine_).
+constexpr std::size_t kLongLineBytes = 1024 * 1024;
+std::mutex longLines;
 
 constexpr std::array<bool, 256> kStops = [] {
   std::array<bool, 256> stops{};
@@ -55,7 +58,10 @@ TableInput::~TableInput() {
 }
 
 TableStream::TableStream(int fd, std::size_t longestLine)
-    : fd_(fd), longestLine_(longestLine), buffer_(std::make_unique<char[]>(kChunkBytes)) {}
+    : fd_(fd),
+      longestLine_(longestLine),
+      buffer_(std::make_unique<char[]>(kChunkBytes)),
+      longLine_(longLines, std::defer_lock) {}
 
 TableStream::Fill TableStream::MakeByteAvailable() {
   if (next_ < end_) return Fill::kByte;
@@ -86,6 +92,10 @@ TableLineSource::Next TableStream::Fail(Fault fault, int error) {
 
 TableLineSource::Next TableStream::NextLine(Text& line) {
   line.clear();
+  if (longLine_.owns_lock()) {
+    line.shrink_to_fit();
+    longLine_.unlock();
+  }
   if (fault_ != Fault::kNone) return Next::kFailed;
   if (ended_) return Next::kEnd;
   Fill fill = MakeByteAvailable();
@@ -106,7 +116,15 @@ TableLineSource::Next TableStream::NextLine(Text& line) {
     const char* stop = std::find_if(
         begin, last, [](char byte) { return kStops[static_cast<unsigned char>(byte)]; });
     if (line.size() + static_cast<std::size_t>(stop - begin) > longestLine_) {
+      line.clear();
+      line.shrink_to_fit();
       return Fail(Fault::kLineTooLong, 0);
+    }
+    if (!longLine_.owns_lock() &&
+        line.size() + static_cast<std::size_t>(stop - begin) > kLongLineBytes) {
+      longLine_.lock();
+      // Once, at its bound: growing by copies would hold two large blocks at a time.
+      line.reserve(longestLine_);
     }
     line.append(begin, stop);
     next_ += static_cast<std::size_t>(stop - begin);

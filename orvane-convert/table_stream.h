@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "conversion/conversion_core.h"
@@ -64,6 +65,10 @@ class TableStream final : public TableLineSource {
   Fault fault_ = Fault::kNone;
   int error_ = 0;
   std::int64_t linesRead_ = 0;
+  // Held while this stream's line is past kLongLineBytes (until the next line is asked for): one
+  // such line at a time in the process, so that tables without line ends on every job cost one
+  // long line, not one per job.
+  std::unique_lock<std::mutex> longLine_;
 };
 
 }  // namespace orvane

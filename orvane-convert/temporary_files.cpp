@@ -2,38 +2,96 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <pthread.h>
 #include <signal.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
+#include <string_view>
 #include <vector>
 
 namespace orvane {
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+constexpr std::string_view kMark = ".orvane-convert-";
+constexpr std::size_t kRandomLetters = 6;
+// Room in a file name for the leading dot, the mark and the random letters.
+constexpr std::size_t kLongestStem = NAME_MAX - 1 - kMark.size() - kRandomLetters;
+constexpr int kMostTries = 100;
+
+constexpr int kNamedSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2,
+                                 SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+
+struct Recorded {
+  int folder;
+  std::string name;
+};
 
 // Changed only with the ending signals blocked on the one thread that may handle them, so the
-// handler never sees it half changed.
-std::vector<std::string> temporaryFiles;
+// handler never sees them half changed.
+std::vector<Recorded> temporaryFiles;
+struct HeldFolder {
+  int fd;
+  int files;
+};
+std::map<std::string, HeldFolder> folders;
 
 sigset_t EndingSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : kEndingSignals) sigaddset(&set, signal);
+  for (int signal : kNamedSignals) sigaddset(&set, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
   return set;
 }
 
-void Forget(const std::string& temporary) {
-  temporaryFiles.erase(std::find(temporaryFiles.begin(), temporaryFiles.end(), temporary));
+// The folder's descriptor, opened for its first temporary file; -1 with errno.
+int HoldFolder(const std::string& folder) {
+  auto held = folders.find(folder);
+  if (held == folders.end()) {
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    held = folders.emplace(folder, HeldFolder{fd, 0}).first;
+  }
+  ++held->second.files;
+  return held->second.fd;
+}
+
+void LetGoOfFolder(int fd) {
+  for (auto held = folders.begin(); held != folders.end(); ++held) {
+    if (held->second.fd == fd && --held->second.files == 0) {
+      ::close(fd);
+      folders.erase(held);
+      return;
+    }
+  }
+}
+
+void Forget(const TemporaryFile& temporary) {
+  temporaryFiles.erase(
+      std::find_if(temporaryFiles.begin(), temporaryFiles.end(), [&](const Recorded& file) {
+        return file.folder == temporary.folder && file.name == temporary.name;
+      }));
+  LetGoOfFolder(temporary.folder);
+}
+
+std::string RandomLetters() {
+  static constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937_64 random(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
+  std::string letters;
+  for (std::size_t k = 0; k < kRandomLetters; ++k) {
+    letters += kLetters[std::uniform_int_distribution<std::size_t>(0, kLetters.size() - 1)(random)];
+  }
+  return letters;
 }
 
 extern "C" void RemoveAndEnd(int signal) {
   const int savedErrno = errno;
-  for (const std::string& temporary : temporaryFiles) ::unlink(temporary.c_str());
+  for (const Recorded& file : temporaryFiles) ::unlinkat(file.folder, file.name.c_str(), 0);
   // Blocked while this handler runs: delivered, with its default action, when it returns.
   struct sigaction standard {};
   standard.sa_handler = SIG_DFL;
@@ -45,37 +103,56 @@ extern "C" void RemoveAndEnd(int signal) {
 
 }  // namespace
 
-int CreateTemporaryFile(std::string& pattern) {
+int CreateTemporaryFile(const std::string& folder, const std::string& resultName,
+                        TemporaryFile& made) {
   const EndingSignalsHeld held;
-  const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd >= 0) temporaryFiles.push_back(pattern);
-  return fd;
+  const int folderFd = HoldFolder(folder);
+  if (folderFd < 0) return -1;
+  const std::string stem = "." + resultName.substr(0, kLongestStem) + std::string(kMark);
+  for (int attempt = 0; attempt < kMostTries; ++attempt) {
+    std::string name = stem + RandomLetters();
+    const int fd =
+        ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+    if (fd >= 0) {
+      temporaryFiles.push_back({folderFd, name});
+      made = {folderFd, std::move(name)};
+      return fd;
+    }
+    if (errno != EEXIST) break;
+  }
+  const int error = errno;
+  LetGoOfFolder(folderFd);
+  errno = error;
+  return -1;
 }
 
-int RenameTemporaryFile(const std::string& temporary, const std::string& path) {
+int RenameTemporaryFile(TemporaryFile& temporary, const std::string& resultName) {
   const EndingSignalsHeld held;
-  const int renamed = ::rename(temporary.c_str(), path.c_str());
+  const int renamed =
+      ::renameat(temporary.folder, temporary.name.c_str(), temporary.folder, resultName.c_str());
   const int error = errno;
   if (renamed == 0) Forget(temporary);
   errno = error;
   return renamed;
 }
 
-void RemoveTemporaryFile(const std::string& temporary) {
+int RemoveTemporaryFile(TemporaryFile& temporary) {
   const EndingSignalsHeld held;
-  ::unlink(temporary.c_str());
+  const int error = ::unlinkat(temporary.folder, temporary.name.c_str(), 0) == 0 ? 0 : errno;
   Forget(temporary);
+  return error;
 }
 
 void RemoveTemporaryFilesOnEndingSignals() {
-  for (int signal : kEndingSignals) {
+  const sigset_t ending = EndingSignals();
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&ending, signal) != 1) continue;
     struct sigaction current {};
-    ::sigaction(signal, nullptr, &current);
-    if (current.sa_handler == SIG_IGN) continue;
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
     struct sigaction handler {};
     handler.sa_handler = RemoveAndEnd;
     // The other ending signals wait while the files are removed.
-    handler.sa_mask = EndingSignals();
+    handler.sa_mask = ending;
     ::sigaction(signal, &handler, nullptr);
   }
 }

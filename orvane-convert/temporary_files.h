@@ -5,29 +5,41 @@
 #include <string>
 
 // The temporary files orvane-convert has made and not yet renamed into place. A signal that ends
-// the program removes them first, so that an interrupted run leaves none behind.
+// the program removes them first, so that an interrupted run leaves none behind. Each is named
+// after its result and this program (".dipole.txt.orvane-convert-Ab12Cd"), so that one left by a
+// SIGKILL or a crash can be told for what it is, and is reached through its folder's descriptor,
+// so that its name never makes a path longer than its result's.
 //
-// Threads: only one thread may create, forget or remove temporary files, and it must be the only
+// Threads: only one thread may create, rename or remove temporary files, and it must be the only
 // thread on which the ending signals are not blocked (other threads are started under
 // EndingSignalsHeld).
 namespace orvane {
 
-// Creates a new empty file from pattern (ending in "XXXXXX", replaced in place) and records it,
-// with the ending signals blocked so that none can come between the two. Returns the descriptor
-// (close-on-exec), or -1 with errno.
-int CreateTemporaryFile(std::string& pattern);
+struct TemporaryFile {
+  int folder = -1;   // the folder's descriptor, held while it has temporary files of ours
+  std::string name;  // the name in that folder
+};
 
-// The file was renamed: its name is no longer a temporary file of ours. rename is called here,
-// with the signals blocked, so that the name is never removed after it became a result. Returns
-// rename's result, errno set.
-int RenameTemporaryFile(const std::string& temporary, const std::string& path);
+// Creates a new empty file (mode 0600) in folder ("" is the working folder), for the result
+// named resultName there, and records it, with the ending signals blocked so that none can come
+// between the two. Returns the descriptor (close-on-exec), or -1 with errno.
+int CreateTemporaryFile(const std::string& folder, const std::string& resultName,
+                        TemporaryFile& made);
 
-// Removes a temporary file that will not become a result.
-void RemoveTemporaryFile(const std::string& temporary);
+// Renames the file over resultName in its folder: its name is then no longer a temporary file of
+// ours, and is never removed after it became a result. Returns rename's result, errno set.
+int RenameTemporaryFile(TemporaryFile& temporary, const std::string& resultName);
 
-// SIGINT, SIGTERM, SIGHUP and SIGPIPE, unless the program started with one of them ignored (as
-// nohup does), remove the temporary files and then end the program by the same signal, so its
-// parent sees that signal (a shell: status 128 + its number).
+// Removes a temporary file that will not become a result: 0, or the errno of a removal that
+// failed (a folder made read-only meanwhile), the file then being left where it is.
+int RemoveTemporaryFile(TemporaryFile& temporary);
+
+// Every signal whose default action ends the process and that can come from outside it (INT,
+// TERM, HUP, PIPE, QUIT, USR1, USR2, ALRM, VTALRM, PROF, XCPU, IO, PWR, STKFLT and the real-time
+// signals), unless the program started with it ignored (as nohup does), removes the
+// temporary files and then ends the program by the same signal, so its parent sees that signal
+// (a shell: status 128 + its number). The faults (SEGV, BUS, FPE, ILL, SYS, TRAP, ABRT) keep
+// their default action: the program's state cannot be trusted then.
 void RemoveTemporaryFilesOnEndingSignals();
 
 // Holds the ending signals back on the calling thread while it lives. Threads started meanwhile

@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -25,6 +27,7 @@
 
 #include "tests/harness/device_node.h"
 #include "tests/harness/expected_result.h"
+#include "tests/harness/expected_summary.h"
 #include "tests/harness/ff_table.h"
 #include "tests/harness/file_bytes.h"
 #include "tests/harness/temp_dir.h"
@@ -59,9 +62,12 @@ struct Launch {
   bool slowInput = false;
   bool nonBlockingInput = false;  // the pipe is O_NONBLOCK, as a parent may leave it
   int stdinFd = -1;
-  int fd3 = -1;  // given to the program as descriptor 3, as process substitution does
-  bool asNobody = false;
+  int fd3 = -1;           // given to the program as descriptor 3, as process substitution does
+  std::string asNobody;   // run as the user nobody, from this copy of the program
   int ignoredSignal = 0;  // started with this signal ignored, as nohup does
+  bool closed[3] = {};    // standard descriptors closed, as `<&-`, `>&-` and `2>&-` leave them
+  int stdoutFd = -1;      // standard output on this descriptor instead of a pipe
+  rlim_t openFiles = 0;   // a limit on open descriptors, as `ulimit -n` sets it
 
   static Launch Of(std::vector<std::string> args) {
     Launch launch;
@@ -78,8 +84,9 @@ struct Launch {
     fd3 = fd;
     return std::move(*this);
   }
-  Launch&& AsNobody() && {
-    asNobody = true;
+  // The copy must be where nobody can reach it: the build folder may be in a private home.
+  Launch&& AsNobody(std::string copy) && {
+    asNobody = std::move(copy);
     return std::move(*this);
   }
 };
@@ -119,7 +126,7 @@ std::string ReadAll(int fd) {
 // Started with the dispositions a shell gives (every signal default, none blocked, unless the
 // launch ignores one); the test's own dispositions do not leak into the program.
 pid_t Start(const Launch& launch, int in, int out, int err) {
-  std::vector<std::string> storage{ORVANE_CONVERT};
+  std::vector<std::string> storage{launch.asNobody.empty() ? ORVANE_CONVERT : launch.asNobody};
   storage.insert(storage.end(), launch.args.begin(), launch.args.end());
   std::vector<char*> argv;
   for (std::string& arg : storage) argv.push_back(arg.data());
@@ -132,13 +139,23 @@ pid_t Start(const Launch& launch, int in, int out, int err) {
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
   ::dup2(in, 0);
-  ::dup2(out, 1);
+  ::dup2(launch.stdoutFd >= 0 ? launch.stdoutFd : out, 1);
   ::dup2(err, 2);
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (launch.closed[fd]) ::close(fd);
+  }
+  // SIGQUIT would leave a core file in the test's working folder.
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  if (launch.openFiles != 0) {
+    const rlimit files{launch.openFiles, launch.openFiles};
+    ::setrlimit(RLIMIT_NOFILE, &files);
+  }
   // dup2 onto itself would keep the close-on-exec flag.
   if (launch.fd3 == 3) ::fcntl(3, F_SETFD, 0);
   if (launch.fd3 >= 0 && launch.fd3 != 3) ::dup2(launch.fd3, 3);
   ::umask(022);
-  if (launch.asNobody &&
+  if (!launch.asNobody.empty() &&
       (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
     ::_exit(126);
   }
@@ -382,6 +399,10 @@ TEST_F(ConvertProgramTest, EachKindOfTableSourceIsReadOrRefusedWithItsReason) {
   fs::create_directory(dir_ / "out");
   fs::permissions(dir_ / "out", fs::perms::all);
   fs::create_directory(dir_ / "folder");
+  const fs::path copy = dir_ / "orvane-convert";
+  fs::copy_file(ORVANE_CONVERT, copy);
+  fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                            fs::perms::others_read | fs::perms::others_exec);
   WriteFile(dir_ / "secret.txt", tableBytes_);
   fs::permissions(dir_ / "secret.txt", fs::perms::owner_read | fs::perms::owner_write);
 
@@ -440,8 +461,8 @@ TEST_F(ConvertProgramTest, EachKindOfTableSourceIsReadOrRefusedWithItsReason) {
        (dir_ / "folder").string()},
       {"a missing name", Launch::Of({(dir_ / "missing.txt").string()}), 3,
        "cannot open the table: No such file or directory", (dir_ / "missing.txt").string()},
-      {"an unreadable file", Launch::Of({(dir_ / "secret.txt").string()}).AsNobody(), 3,
-       "cannot open the table: Permission denied", (dir_ / "secret.txt").string()},
+      {"an unreadable file", Launch::Of({(dir_ / "secret.txt").string()}).AsNobody(copy.string()),
+       3, "cannot open the table: Permission denied", (dir_ / "secret.txt").string()},
       // One refusal of the reader, for its status and message; the reader's own test
       // (checked_table_test.cpp) holds every kind of damage.
       {"a line deleted", Launch::Of({deleted}), 5,
@@ -518,7 +539,11 @@ TEST_F(ConvertProgramTest, ALinkOrFileOfAnotherUserInASharedFolderIsNotWrittenTh
        6,
        "orvane-convert: " + result + ": the result is not written: " + result + linkRule,
        target},
-      {"the user's own link", {table_, result}, [&] { fs::create_symlink(target, result); }, 0, "",
+      {"the user's own link",
+       {table_, result},
+       [&] { fs::create_symlink(target, result); },
+       0,
+       "",
        target},
       {"another user's link in a folder writable by all without the sticky bit",
        {table_, (open / "result.txt").string()},
@@ -526,14 +551,17 @@ TEST_F(ConvertProgramTest, ALinkOrFileOfAnotherUserInASharedFolderIsNotWrittenTh
          fs::create_symlink(target, open / "result.txt");
          foreign(open / "result.txt");
        },
-       0, "", target},
+       0,
+       "",
+       target},
       {"another user's file",
        {table_, result},
        [&] {
          WriteFile(result, old);
          foreign(result);
        },
-       6, "orvane-convert: " + result + ": the result is not written: " + result + fileRule,
+       6,
+       "orvane-convert: " + result + ": the result is not written: " + result + fileRule,
        result},
       {"the user's link to another user's link",
        {table_, result},
@@ -543,8 +571,8 @@ TEST_F(ConvertProgramTest, ALinkOrFileOfAnotherUserInASharedFolderIsNotWrittenTh
          foreign(shared / "theirs.txt");
        },
        6,
-       "orvane-convert: " + result + ": the result is not written: " +
-           (shared / "theirs.txt").string() + linkRule,
+       "orvane-convert: " + result +
+           ": the result is not written: " + (shared / "theirs.txt").string() + linkRule,
        target},
       {"another user's link named after a table, in --out-dir",
        {"--out-dir", shared.string(), table_},
@@ -578,6 +606,241 @@ TEST_F(ConvertProgramTest, ALinkOrFileOfAnotherUserInASharedFolderIsNotWrittenTh
     EXPECT_EQ(FolderEntries(shared), sharedBefore);
     EXPECT_EQ(FolderEntries(home), homeBefore);
   }
+}
+
+// The descriptors and names a shell really hands the program: closed standard descriptors, a
+// table on standard input that is also the RESULT, an unset variable as RESULT, --summary into a
+// full device, a low `ulimit -n`, names with a newline or a backslash, a table given twice.
+TEST_F(ConvertProgramTest, DescriptorsAndNamesAsAShellHandsThem) {
+  const fs::path in = dir_ / "in";
+  const fs::path out = dir_ / "out";
+  fs::create_directory(in);
+  const std::string a = (in / "a.ff").string();
+  const std::string b = (in / "b.ff").string();
+  const std::string missing = (in / "missing.ff").string();
+  const std::string newline = (in / "new\nline.ff").string();
+  const std::string gone = (in / "gone\n.ff").string();
+  const std::string backslash = (in / "back\\slash.ff").string();
+  for (const std::string& table : {a, b, newline, backslash}) WriteFile(table, tableBytes_);
+  std::vector<std::string> many;
+  for (int k = 0; k < 40; ++k) {
+    many.push_back((in / ("t" + std::to_string(k) + ".ff")).string());
+    WriteFile(many.back(), tableBytes_);
+  }
+  const bool fullDevice = testing::MakeCharacterDevice(dir_ / "full", testing::kFullDeviceMajor,
+                                                       testing::kFullDeviceMinor);
+  const std::string summaryA = testing::ExpectedSummary((out / "a.txt").string(), lines_, ',');
+
+  struct Case {
+    const char* what;
+    Launch launch;  // its args follow "--mark comma"
+    int status;
+    std::string err;
+    std::map<std::string, std::string> results;  // every file in out afterwards, and its bytes
+    std::string out = {};                        // standard output, when it is a pipe
+    std::function<int()> stdinFd = [] { return -1; };
+  };
+  const auto closing = [](Launch launch, int fd) {
+    launch.closed[fd] = true;
+    return launch;
+  };
+  const auto from = [](const fs::path& path) {
+    return [path] { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); };
+  };
+  std::vector<std::string> manyArgs = {"-o", out.string()};
+  manyArgs.insert(manyArgs.end(), many.begin(), many.end());
+  std::map<std::string, std::string> manyResults;
+  for (int k = 0; k < 40; ++k) manyResults["t" + std::to_string(k) + ".txt"] = expected_;
+  Launch lowLimit = Launch::Of(manyArgs);
+  lowLimit.openFiles = 16;
+  std::vector<Case> cases = {
+      {"standard output closed, with --summary",
+       closing(Launch::Of({"-s", "-j1", "-o", out.string(), a, b}), 1),
+       1,
+       "orvane-convert: cannot write the summary: Bad file descriptor\n",
+       {{"a.txt", expected_}, {"b.txt", expected_}}},
+      {"standard error closed, a table missing",
+       closing(Launch::Of({"-j1", "-o", out.string(), a, missing, b}), 2),
+       3,
+       "",
+       {{"a.txt", expected_}, {"b.txt", expected_}}},
+      {"standard input closed",
+       closing(Launch::Of({"-o", out.string(), a, b}), 0),
+       0,
+       "",
+       {{"a.txt", expected_}, {"b.txt", expected_}}},
+      {"standard input closed, and read as -",
+       closing(Launch::Of({"-o", out.string(), a, "-"}), 0),
+       3,
+       "orvane-convert: -: cannot read the table: Bad file descriptor\n",
+       {{"a.txt", expected_}}},
+      {"- onto the table it reads",
+       Launch::Of({"-", a}),
+       6,
+       "orvane-convert: -: the result file " + a +
+           " would replace an FF Table file given; it was not written\n",
+       {},
+       "",
+       from(a)},
+      {"--out-dir onto the table standard input reads",
+       Launch::Of({"-o", out.string(), "-"}),
+       6,
+       "orvane-convert: -: the result file " + (out / "stdin.txt").string() +
+           " would replace an FF Table file given; it was not written\n",
+       {{"stdin.txt", tableBytes_}},
+       "",
+       from(out / "stdin.txt")},
+      {"an empty RESULT",
+       Launch::Of({a, ""}),
+       2,
+       "orvane-convert: the RESULT name is empty\nTry 'orvane-convert --help' for more "
+       "information.\n",
+       {}},
+      {"ulimit -n 16 with many tables", lowLimit, 0, "", manyResults},
+      {"names with a newline",
+       Launch::Of({"-s", "-o", out.string(), newline, gone}),
+       3,
+       "orvane-convert: $'" + (in / "gone\\n.ff").string() +
+           "': cannot open the table: No such file or directory\n",
+       {{"new\nline.txt", expected_}},
+       testing::ExpectedSummary("$'" + (out / "new\\nline.txt").string() + "'", lines_, ',')},
+      {"a backslash in a table's name",
+       Launch::Of({"-o", out.string(), backslash}),
+       0,
+       "",
+       {{"back\\slash.txt", expected_}}},
+      {"a table given twice",
+       Launch::Of({"-o", out.string(), a, a}),
+       6,
+       "orvane-convert: " + a + ": the result file " + (out / "a.txt").string() +
+           " has already been written in this run from the same FF Table, given twice; it was "
+           "not written again\n",
+       {{"a.txt", expected_}}},
+  };
+  if (fullDevice) {
+    Launch full = Launch::Of({"-s", "-o", out.string(), a});
+    full.stdoutFd = ::open((dir_ / "full").c_str(), O_WRONLY | O_CLOEXEC);
+    cases.push_back({"--summary into a full device",
+                     full,
+                     1,
+                     "orvane-convert: cannot write the summary: No space left on device\n",
+                     {{"a.txt", expected_}}});
+  }
+  for (const Case& c : cases) {
+    // Which file takes a closed descriptor's number depends on the threads' timing: a few runs
+    // let an unlucky order show.
+    const int runs = std::ranges::any_of(c.launch.closed, std::identity()) ? 5 : 1;
+    for (int run = 0; run < runs; ++run) {
+      SCOPED_TRACE(std::string(c.what) + ", run " + std::to_string(run + 1));
+      fs::remove_all(out);
+      fs::create_directory(out);
+      if (c.results.contains("stdin.txt")) WriteFile(out / "stdin.txt", tableBytes_);
+      Launch launch = c.launch;
+      launch.args.insert(launch.args.begin(), {"--mark", "comma"});
+      launch.stdinFd = c.stdinFd();
+      const Ended ended = RunProgram(launch);
+      if (launch.stdinFd >= 0) ::close(launch.stdinFd);
+      EXPECT_FALSE(ended.signaled);
+      EXPECT_EQ(ended.code, c.status);
+      EXPECT_EQ(ended.err, c.err);
+      EXPECT_EQ(ended.out, c.out);
+      std::vector<std::string> names;
+      for (const auto& [name, bytes] : c.results) {
+        names.push_back(name);
+        EXPECT_TRUE(ReadFile(out / name) == bytes) << name << " differs";
+      }
+      EXPECT_EQ(FolderEntries(out), names);
+      for (const std::string& table : {a, b}) EXPECT_TRUE(ReadFile(table) == tableBytes_);
+    }
+  }
+  for (const Case& c : cases) {
+    if (c.launch.stdoutFd >= 0) ::close(c.launch.stdoutFd);
+  }
+}
+
+// A later table that blocks (a FIFO whose writer has not come yet) does not keep the results
+// before it from their place, and an interrupt then ends the program with them kept.
+TEST_F(ConvertProgramTest, EarlierResultsAreInPlaceWhileALaterTableBlocksAndStayAfterAnInterrupt) {
+  const fs::path out = dir_ / "out";
+  const fs::path fifo = dir_ / "slow.ff";
+  WriteFile(dir_ / "a.ff", tableBytes_);
+  WriteFile(dir_ / "b.ff", tableBytes_);
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    fs::remove_all(out);
+    fs::create_directory(out);
+    const Launch launch =
+        Launch::Of({"--mark", "comma", "-j", jobs, "-o", out.string(), (dir_ / "a.ff").string(),
+                    (dir_ / "b.ff").string(), fifo.string()});
+    int none[2];
+    ASSERT_EQ(::pipe2(none, O_CLOEXEC), 0);
+    const pid_t child = Start(launch, none[0], STDOUT_FILENO, STDERR_FILENO);
+    ::close(none[0]);
+    ::close(none[1]);
+    const std::vector<std::string> placed = {"a.txt", "b.txt"};
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (FolderEntries(out) != placed && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(FolderEntries(out), placed) << "the earlier results wait for the later table";
+    ::kill(child, SIGINT);
+    const Ended ended = Wait(child);
+    EXPECT_TRUE(ended.signaled);
+    EXPECT_EQ(ended.code, SIGINT);
+    EXPECT_EQ(FolderEntries(out), placed);
+    for (const std::string& name : placed) EXPECT_TRUE(ReadFile(out / name) == expected_) << name;
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// --jobs far beyond the processors on tables that never end a line: each is refused, and the
+// memory taken does not grow with the jobs asked for (about 34 MB a job when it did).
+TEST_F(ConvertProgramTest, JobsAtTheirBoundOnEndlessLinesKeepMemoryBounded) {
+  std::vector<std::string> args = {"--mark", "comma", "-j1024", "-o", (dir_ / "out").string()};
+  std::vector<std::string> tables;
+  for (int k = 0; k < 24; ++k) {
+    tables.push_back((dir_ / ("endless" + std::to_string(k) + ".ff")).string());
+    // Sparse: no disk taken, and no line end in its 20 MB.
+    WriteFile(tables.back(), "x");
+    fs::resize_file(tables.back(), 20 * 1024 * 1024);
+    args.push_back(tables.back());
+  }
+  fs::create_directory(dir_ / "out");
+  int none[2];
+  ASSERT_EQ(::pipe2(none, O_CLOEXEC), 0);
+  int err[2];
+  ASSERT_EQ(::pipe2(err, O_CLOEXEC), 0);
+  const pid_t child = Start(Launch::Of(args), none[0], STDOUT_FILENO, err[1]);
+  ::close(none[0]);
+  ::close(none[1]);
+  ::close(err[1]);
+  const std::string errText = ReadAll(err[0]);
+  ::close(err[0]);
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  std::string expectedErr;
+  for (const std::string& table : tables) {
+    expectedErr +=
+        "orvane-convert: " + table + ": line 1 is longer than 16,777,216 bytes: not a table\n";
+  }
+  EXPECT_EQ(errText, expectedErr);
+  EXPECT_EQ(FolderEntries(dir_ / "out"), std::vector<std::string>{});
+  if (kSanitized) {
+    std::cout << "sanitized build: its shadow memory makes the peak no measure of the program's\n";
+    return;
+  }
+  // One long line at a time (16 MB), the rest a few MB per job: well under this bound, far from
+  // what a long line per job would take.
+  EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "peak resident KB";
 }
 
 // A batch stopped at a random moment: the program ends by the signal (or finished first), no
@@ -619,7 +882,7 @@ TEST_F(ConvertProgramTest, ABatchStoppedBySignalsLeavesNoTemporaryFileAndOnlyWho
 
   std::mt19937 random(std::random_device{}());
   int stoppedBySignal = 0;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
     for (int run = 0; run < 6; ++run) {
       reset();
       int none[2];

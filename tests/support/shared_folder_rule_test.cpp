@@ -59,29 +59,34 @@ TEST(SharedFolderRuleTest, BlamesTheFirstLinkOrFileTheSystemWouldRefuse) {
          own(result, kNobody);
          own(shared, kNobody);
        },
-       result, std::nullopt, {}},
+       result,
+       std::nullopt,
+       {}},
       {"a file of the folder's owner",
        [&] {
          testing::WriteFile(result, "");
          own(result, kNobody);
          own(shared, kNobody);
        },
-       result, std::nullopt, {}},
+       result,
+       std::nullopt,
+       {}},
       {"the user's own file in a folder of another user",
        [&] {
          testing::WriteFile(result, "");
          own(result, kUser);
          own(shared, kNobody);
        },
-       result, std::nullopt, {}},
+       result,
+       std::nullopt,
+       {}},
       {"another user's file reached by a relative name through ..",
        [&] {
          testing::WriteFile(result, "");
          own(result, kNobody);
        },
        (fs::relative(shared, fs::current_path()) / "../shared/./result.txt").string(),
-       SharedFolderBlame::Culprit::kFile,
-       fs::relative(shared, fs::current_path()) / "result.txt"},
+       SharedFolderBlame::Culprit::kFile, fs::relative(shared, fs::current_path()) / "result.txt"},
       {"a link out of the shared folder to another user's file elsewhere",
        [&] {
          fs::create_symlink(dir / "elsewhere.txt", result);
@@ -89,7 +94,9 @@ TEST(SharedFolderRuleTest, BlamesTheFirstLinkOrFileTheSystemWouldRefuse) {
          testing::WriteFile(dir / "elsewhere.txt", "");
          own(dir / "elsewhere.txt", kNobody);
        },
-       result, std::nullopt, {}},
+       result,
+       std::nullopt,
+       {}},
       {"a loop of the user's links",
        [&] {
          fs::create_symlink("b", shared / "a");
@@ -97,7 +104,9 @@ TEST(SharedFolderRuleTest, BlamesTheFirstLinkOrFileTheSystemWouldRefuse) {
          own(shared / "a", kUser);
          own(shared / "b", kUser);
        },
-       (shared / "a").string(), std::nullopt, {}},
+       (shared / "a").string(),
+       std::nullopt,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
