@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <semaphore>
 
 #include "orvane-convert/batch_options.h"
 
@@ -20,7 +21,7 @@ constexpr char kEndMarker = 26;
 constexpr std::size_t kChunkBytes = 64 * 1024;
 // No table's line comes near this; a longer one waits for its turn to grow (see longLine_).
 constexpr std::size_t kLongLineBytes = 1024 * 1024;
-std::mutex longLines;
+std::binary_semaphore longLineTurn(1);
 
 constexpr std::array<bool, 256> kStops = [] {
   std::array<bool, 256> stops{};
@@ -60,8 +61,11 @@ TableInput::~TableInput() {
 TableStream::TableStream(int fd, std::size_t longestLine)
     : fd_(fd),
       longestLine_(longestLine),
-      buffer_(std::make_unique<char[]>(kChunkBytes)),
-      longLine_(longLines, std::defer_lock) {}
+      buffer_(std::make_unique<char[]>(kChunkBytes)) {}
+
+TableStream::~TableStream() {
+  if (longLine_) longLineTurn.release();
+}
 
 TableStream::Fill TableStream::MakeByteAvailable() {
   if (next_ < end_) return Fill::kByte;
@@ -92,9 +96,10 @@ TableLineSource::Next TableStream::Fail(Fault fault, int error) {
 
 TableLineSource::Next TableStream::NextLine(Text& line) {
   line.clear();
-  if (longLine_.owns_lock()) {
+  if (longLine_) {
     line.shrink_to_fit();
-    longLine_.unlock();
+    longLine_ = false;
+    longLineTurn.release();
   }
   if (fault_ != Fault::kNone) return Next::kFailed;
   if (ended_) return Next::kEnd;
@@ -120,9 +125,9 @@ TableLineSource::Next TableStream::NextLine(Text& line) {
       line.shrink_to_fit();
       return Fail(Fault::kLineTooLong, 0);
     }
-    if (!longLine_.owns_lock() &&
-        line.size() + static_cast<std::size_t>(stop - begin) > kLongLineBytes) {
-      longLine_.lock();
+    if (!longLine_ && line.size() + static_cast<std::size_t>(stop - begin) > kLongLineBytes) {
+      longLineTurn.acquire();
+      longLine_ = true;
       // Once, at its bound: growing by copies would hold two large blocks at a time.
       line.reserve(longestLine_);
     }

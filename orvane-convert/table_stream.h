@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 
 #include "conversion/conversion_core.h"
@@ -42,6 +41,9 @@ class TableStream final : public TableLineSource {
 
   // longestLine: the most bytes a line may have; a longer one fails with kLineTooLong.
   TableStream(int fd, std::size_t longestLine);
+  ~TableStream() override;
+  TableStream(const TableStream&) = delete;
+  TableStream& operator=(const TableStream&) = delete;
 
   Next NextLine(Text& line) override;
 
@@ -65,10 +67,10 @@ class TableStream final : public TableLineSource {
   Fault fault_ = Fault::kNone;
   int error_ = 0;
   std::int64_t linesRead_ = 0;
-  // Held while this stream's line is past kLongLineBytes (until the next line is asked for): one
-  // such line at a time in the process, so that tables without line ends on every job cost one
-  // long line, not one per job.
-  std::unique_lock<std::mutex> longLine_;
+  // Whether this stream holds the process's one turn for a line past 1 MB, until the next line is
+  // asked for (or the stream ends): tables without line ends on every job then cost one long line,
+  // not one per job. A turn may be given back by another thread than the one that took it.
+  bool longLine_ = false;
 };
 
 }  // namespace orvane
