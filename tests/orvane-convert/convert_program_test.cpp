@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <limits.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -756,6 +757,28 @@ TEST_F(ConvertProgramTest, DescriptorsAndNamesAsAShellHandsThem) {
   for (const Case& c : cases) {
     if (c.launch.stdoutFd >= 0) ::close(c.launch.stdoutFd);
   }
+}
+
+// A RESULT whose path is a few bytes under the system's limit: the temporary file beside it has a
+// longer name, and is reached through its folder, so the result is written all the same.
+TEST_F(ConvertProgramTest, AResultPathJustUnderTheSystemLimitIsWritten) {
+  const std::string name = "r.txt";
+  const std::size_t length = PATH_MAX - 6;
+  fs::path folder = dir_.path();
+  // Folders of 250 characters, then one that brings the path to its length.
+  while (length - folder.string().size() - 2 - name.size() > 251) {
+    folder /= std::string(250, 'f');
+  }
+  folder /= std::string(length - folder.string().size() - 2 - name.size(), 'g');
+  fs::create_directories(folder);
+  const fs::path result = folder / name;
+  ASSERT_EQ(result.string().size(), length);
+  const Ended ended = RunProgram(Launch::Of({"--mark", "comma", table_, result.string()}));
+  EXPECT_FALSE(ended.signaled);
+  EXPECT_EQ(ended.code, 0);
+  EXPECT_EQ(ended.err, "");
+  EXPECT_TRUE(ReadFile(result) == expected_);
+  EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{name});
 }
 
 // A later table that blocks (a FIFO whose writer has not come yet) does not keep the results
