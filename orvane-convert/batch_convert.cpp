@@ -19,6 +19,7 @@
 #include "conversion/pattern_summary.h"
 #include "orvane-convert/batch_options.h"
 #include "orvane-convert/conversion_pool.h"
+#include "orvane-convert/pattern_picture.h"
 #include "orvane-convert/nec_conversion.h"
 #include "orvane-convert/noise_report.h"
 #include "orvane-convert/quoted_name.h"
@@ -86,6 +87,22 @@ int FolderRefusal(const std::string& folder) {
 std::string FolderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// A picture needs a file to stand beside: "/dev/null.svg" is no place for one.
+std::optional<std::string> PictureRefusal(const BatchOptions& options) {
+  if (!options.plot || options.outDir || *options.result == kStandardStream) return std::nullopt;
+  if (ResolveResult(*options.result).kind != ResultTarget::Kind::kInPlace) return std::nullopt;
+  return QuotedName(*options.result) +
+         ": --plot writes a picture beside each result: give a result file or --out-dir, not a "
+         "device or a FIFO";
+}
+
+// The picture of a result, under the name the caption gives it.
+std::optional<std::string> PictureOf(const BatchOptions& options, const ConvertedResult& result) {
+  const std::string& name = options.outDir ? result.fileName : *options.result;
+  const PictureTitle title{name.substr(name.rfind('/') + 1), result.frequencyMhz};
+  return DrawPatternPicture(result.bytes, title, *options.plot);
 }
 
 // What must be true before any table is read: the result folder can take files, a single RESULT
@@ -161,29 +178,17 @@ class ResultWriter {
       return;
     }
 
-    const ResultTarget target = ResolveResult(name);
-    if (auto refusal = Refusal(table, name, target)) return Refused(table, std::move(*refusal));
-    if (target.kind == ResultTarget::Kind::kInPlace) {
-      if (auto failure = WriteInPlace(target, result.bytes)) {
-        return Refused(table, NotWritten(name, *failure, ""));
-      }
-      return Written(std::move(written));
+    if (!Place(name, "result file", result.bytes, std::move(written)) || !options_.plot) return;
+    const std::string pictureName = PictureName(name, *options_.plot);
+    const std::optional<std::string> picture =
+        result.picture ? result.picture : PictureOf(options_, result);
+    if (!picture) {
+      WriteFailure failure;
+      failure.step = "drawing";
+      failure.error = ENOMEM;
+      return Refused(table, NotWritten(pictureName, failure, "", "picture"));
     }
-    std::optional<WriteFailure> failure = replacements_.Add(target, result.bytes);
-    if (failure && (failure->error == EMFILE || failure->error == ENFILE) && replacements_.busy()) {
-      // Descriptors ran short: the results waiting are put in place, which frees theirs.
-      Settle(ReplacementBatch::Wait::kAll);
-      failure = replacements_.Add(target, result.bytes);
-    }
-    if (failure) {
-      return Refused(table, NotWritten(name, *failure, "; a file of that name is left as it was"));
-    }
-    written.replacement = name;
-    reports_.push_back(std::move(written));
-    if (replacements_.waitingFiles() >= kMostWaitingFiles ||
-        replacements_.waitingBytes() >= kMostWaitingBytes) {
-      Settle(ReplacementBatch::Wait::kOneGroup);
-    }
+    Place(pictureName, "picture", *picture, Report{table, std::nullopt, std::nullopt, {}, {}});
   }
 
   // Puts in place the replacements whose sync has ended and writes the messages that waited for
@@ -200,7 +205,7 @@ class ResultWriter {
       if (report.replacement) {
         if (settled_.front()) {
           report.failure = NotWritten(*report.replacement, *settled_.front(),
-                                      "; a file of that name is left as it was");
+                                      "; a file of that name is left as it was", report.kind);
         }
         settled_.pop_front();
       }
@@ -238,7 +243,46 @@ class ResultWriter {
     std::optional<std::string> replacement;  // the result's name while it is not settled
     std::string lines;  // the --summary and --gt lines once the result is written
     std::optional<BatchFailure> notice;  // what --gt could not do once the result is written
+    std::string kind = "result file";    // of the replacement: "result file" or "picture"
   };
+
+  // Writes a result file or a picture (kind) named name, and reports it as `written` says once in
+  // place; false when it is refused or fails at once.
+  bool Place(const std::string& name, std::string_view kind, std::string_view bytes,
+             Report written) {
+    const std::string& table = written.table;
+    const ResultTarget target = ResolveResult(name);
+    if (auto refusal = Refusal(table, name, target, kind)) {
+      Refused(table, std::move(*refusal));
+      return false;
+    }
+    if (target.kind == ResultTarget::Kind::kInPlace) {
+      if (auto failure = WriteInPlace(target, bytes)) {
+        Refused(table, NotWritten(name, *failure, "", kind));
+        return false;
+      }
+      Written(std::move(written));
+      return true;
+    }
+    std::optional<WriteFailure> failure = replacements_.Add(target, bytes);
+    if (failure && (failure->error == EMFILE || failure->error == ENFILE) && replacements_.busy()) {
+      // Descriptors ran short: the results waiting are put in place, which frees theirs.
+      Settle(ReplacementBatch::Wait::kAll);
+      failure = replacements_.Add(target, bytes);
+    }
+    if (failure) {
+      Refused(table, NotWritten(name, *failure, "; a file of that name is left as it was", kind));
+      return false;
+    }
+    written.replacement = name;
+    written.kind = std::string(kind);
+    reports_.push_back(std::move(written));
+    if (replacements_.waitingFiles() >= kMostWaitingFiles ||
+        replacements_.waitingBytes() >= kMostWaitingBytes) {
+      Settle(ReplacementBatch::Wait::kOneGroup);
+    }
+    return true;
+  }
 
   void Fail(const std::string& table, const BatchFailure& failure) {
     err_ << kProgram << ": " << QuotedName(table) << ": " << failure.message << '\n';
@@ -257,8 +301,9 @@ class ResultWriter {
   }
 
   static BatchFailure NotWritten(const std::string& name, const WriteFailure& failure,
-                                 std::string_view consequence) {
-    std::string message = "the result file " + QuotedName(name) + " has not been written (" +
+                                 std::string_view consequence,
+                                 std::string_view kind = "result file") {
+    std::string message = "the " + std::string(kind) + " " + QuotedName(name) + " has not been written (" +
                           failure.step + ": " + SystemReason(failure.error) + ")" +
                           std::string(consequence);
     if (!failure.leftBehind.empty()) {
@@ -272,8 +317,9 @@ class ResultWriter {
   // Results are put in place while later tables are read: a table's name that does not exist
   // yet must not be taken by a result either.
   std::optional<BatchFailure> Refusal(const std::string& table, const std::string& name,
-                                      const ResultTarget& target) {
-    const std::string result = "the result file " + QuotedName(name);
+                                      const ResultTarget& target,
+                                      std::string_view kind = "result file") {
+    const std::string result = "the " + std::string(kind) + " " + QuotedName(name);
     const std::string refused = " would replace an FF Table file given; it was not written";
     switch (target.kind) {
       case ResultTarget::Kind::kFolder:
@@ -348,14 +394,26 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
       break;
   }
   const BatchOptions& options = command.options;
+  if (auto refusal = PictureRefusal(options)) {
+    err << kProgram << ": " << *refusal << "\nTry '" << kProgram
+        << " --help' for more information.\n";
+    return kUsageError;
+  }
   if (auto refusal = UpFrontRefusal(options)) {
     err << kProgram << ": " << *refusal << '\n';
     return kResultNotWritten;
   }
+  // The pictures of tables are drawn by the workers, beside the conversions.
+  ConversionPool::Finish drawPicture;
+  if (options.plot) {
+    drawPicture = [&options](ConvertedResult& result) {
+      result.picture = PictureOf(options, result);
+    };
+  }
 
   // The pool outlives the writer, whose sync thread wakes it: each group of results is put in
   // place as soon as its sync has ended, even while a later table keeps the pool waiting.
-  ConversionPool pool(options.tables, options.mark, BoundedJobs(options.jobs));
+  ConversionPool pool(options.tables, options.mark, BoundedJobs(options.jobs), drawPicture);
   ResultWriter writer(options, out, err, [&pool] { pool.Wake(); });
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
     const std::string& table = options.tables[i];

@@ -13,7 +13,7 @@ namespace {
 constexpr unsigned kMostJobs = 1024;
 
 // Options with no short form answer with values beyond any character.
-enum LongOnly : int { kGt = 0x100, kSky, kEarth, kReceiver, kElevations };
+enum LongOnly : int { kGt = 0x100, kSky, kEarth, kReceiver, kElevations, kPlot };
 
 constexpr option kLongOptions[] = {
     {"mark", required_argument, nullptr, 'm'},
@@ -25,6 +25,7 @@ constexpr option kLongOptions[] = {
     {"earth", required_argument, nullptr, kEarth},
     {"receiver", required_argument, nullptr, kReceiver},
     {"elevations", required_argument, nullptr, kElevations},
+    {"plot", optional_argument, nullptr, kPlot},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -66,6 +67,13 @@ std::string OptionName(int letter, bool longForm) {
 std::optional<char> MarkNamed(std::string_view name) {
   if (name == "dot") return '.';
   if (name == "comma") return ',';
+  return std::nullopt;
+}
+
+std::optional<PictureFormat> PictureFormatNamed(std::string_view name) {
+  if (name == "svg") return PictureFormat::kSvg;
+  if (name == "png") return PictureFormat::kPng;
+  if (name == "pdf") return PictureFormat::kPdf;
   return std::nullopt;
 }
 
@@ -168,6 +176,7 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
   std::optional<std::string> markName;
   std::optional<std::string> jobsText;
   NoiseTexts noiseTexts;
+  std::optional<std::string> plotName;
   for (int option;
        (option = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr)) != -1;) {
     const std::string_view arg = argv[optind - 1];
@@ -198,6 +207,9 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
         break;
       case kElevations:
         noiseTexts.elevations = optarg;
+        break;
+      case kPlot:
+        plotName = optarg != nullptr ? optarg : "svg";
         break;
       case 'h':
         command.action = BatchAction::kShowHelp;
@@ -232,6 +244,10 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
     }
     options.jobs = *jobs;
   }
+  if (plotName) {
+    options.plot = PictureFormatNamed(*plotName);
+    if (!options.plot) return Usage("the picture format is svg, png or pdf, not '" + *plotName + "'");
+  }
   if (options.outDir && options.outDir->empty()) return Usage("--out-dir needs a folder");
   auto noise = NoiseOptionsNamed(noiseTexts);
   if (auto* wrong = std::get_if<std::string>(&noise)) return Usage(std::move(*wrong));
@@ -246,6 +262,15 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
     options.result = options.tables.back();
     options.tables.pop_back();
     if (options.result->empty()) return Usage("the RESULT name is empty");
+  }
+  if (options.plot && options.result == kStandardStream) {
+    return Usage("--plot writes a picture beside each result: give a result file or --out-dir, "
+                 "not standard output");
+  }
+  if (options.plot && options.result &&
+      PictureName(*options.result, *options.plot) == *options.result) {
+    return Usage("the picture would take the result's name " + *options.result +
+                 ": give the result another extension");
   }
   if (std::count(options.tables.begin(), options.tables.end(), kStandardStream) > 1) {
     return Usage("standard input ('-') can be read only once");
@@ -302,6 +327,9 @@ Options:
       --elevations=LIST
                         elevations of the peak in degrees from -90 to 90, separated by
                         commas (default 0,5,10,15,20,30,45,60,90)
+      --plot[=FORMAT]   for each result written, a picture beside it, named after it with
+                        the FORMAT's extension (svg, the default, png or pdf): dipole.txt ->
+                        dipole.svg (see Pictures)
   -h, --help            show this help and exit
   -V, --version         show the version and exit
 
@@ -341,6 +369,17 @@ G/T = GAIN_DBI - 10 log10(TA + receiver). GAIN_DBI is the result's peak value. T
 direction is the middle of the run of equal peak values around its first line (values are
 rounded). A result over ground (-999.99 in every direction below the horizon) is not a full
 sphere: it is written, and reported with status 7 instead of its --gt lines.
+Pictures (--plot): the azimuth cut at the peak's elevation (0 degrees on the right, azimuth
+counter-clockwise) and the elevation cut through the peak's azimuth (on the right) and the
+opposite one (on the left), zenith on top, the lower half only where the pattern has values
+there; the radius on the ARRL log-periodic scale (every 2 dB below the peak multiplies it by
+0.89), rings at 0, -3, -6, -10, -20 and -30 dB. A caption gives the result's name (and a NEC-2
+pattern's frequency), the peak in dBi and its direction, the front-to-back ratio, the -3 dB
+beamwidths of both cuts, and the take-off angle over a ground or the average gain over the
+sphere in free space. Values are read back from the result; -999.99 and texts that are not
+numbers are left out. A picture is written as a result file is (hidden temporary file, renamed
+once whole, removed by the signals below). With RESULT standard output, a device or a FIFO there
+is nothing to stand beside: --plot is then refused as wrong usage before any table is read.
 
 Every failure is reported on standard error, each line beginning with "orvane-convert: " and the
 table's name; the other tables are still converted, and the messages come in the order of the
@@ -351,8 +390,8 @@ Exit status:
   0  every table converted
   1  tables failed for different reasons (each one is reported), or this help, the version or
      the summary could not be written
-  2  wrong usage, or several whole spheres of a NEC-2 output and a single RESULT; nothing
-     converted
+  2  wrong usage (--plot with RESULT standard output, a device or a FIFO...), or several
+     whole spheres of a NEC-2 output and a single RESULT; nothing converted
   3  a table not found or not readable
   4  a table or a NEC-2 pattern not in 1-degree steps
   5  a table not in the right format (number of lines and/or content of lines); a NEC-2 pattern
@@ -361,6 +400,8 @@ Exit status:
      table, another user's link or file in a shared folder...)
   7  the results written, but --gt could not give the antenna temperature of one (not a full
      sphere, or a value that is not a number)
+  6  a result or a picture not written (folder missing or not writable, disk full, would
+     replace a table, another user's link or file in a shared folder...)
 )";
 
 }  // namespace orvane

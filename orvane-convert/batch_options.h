@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "orvane-convert/pattern_picture.h"
+
 // The command line of orvane-convert, read in one place.
 namespace orvane {
 
@@ -30,6 +32,7 @@ struct BatchOptions {
                          // online processor
   bool summary = false;  // a peak line per result written
   std::optional<NoiseOptions> noise;
+  std::optional<PictureFormat> plot;  // a picture beside each result written
   std::vector<std::string> tables;
   std::optional<std::string> result;  // the RESULT of the one-table form (no --out-dir)
 };

@@ -1,15 +1,18 @@
 #include "orvane-convert/conversion_pool.h"
 
 #include <memory>
+#include <utility>
 #include <system_error>
 
 #include "orvane-convert/temporary_files.h"
 
 namespace orvane {
 
-ConversionPool::ConversionPool(const std::vector<std::string>& tables, char mark, unsigned jobs)
+ConversionPool::ConversionPool(const std::vector<std::string>& tables, char mark, unsigned jobs,
+                               Finish finish)
     : tables_(tables),
       mark_(mark),
+      finish_(std::move(finish)),
       ahead_(2 * static_cast<std::size_t>(jobs)),
       outcomes_(tables.size()) {
   // A single table is converted by Take itself: a worker would only be waited for.
@@ -34,7 +37,7 @@ ConversionPool::~ConversionPool() {
 }
 
 ConvertedInput ConversionPool::Take(std::size_t index, const std::function<void()>& whileWaiting) {
-  if (workers_.empty()) return ConvertInput(tables_[index], mark_);
+  if (workers_.empty()) return Convert(index);
   std::unique_lock lock(mutex_);
   for (;;) {
     changed_.wait(lock, [&] { return outcomes_[index].has_value() || woken_; });
@@ -60,6 +63,14 @@ void ConversionPool::Wake() {
   changed_.notify_all();
 }
 
+ConvertedInput ConversionPool::Convert(std::size_t index) const {
+  ConvertedInput outcome = ConvertInput(tables_[index], mark_);
+  if (finish_) {
+    for (ConvertedResult& result : outcome.results) finish_(result);
+  }
+  return outcome;
+}
+
 void ConversionPool::Work() {
   std::unique_lock lock(mutex_);
   for (;;) {
@@ -69,7 +80,7 @@ void ConversionPool::Work() {
     if (closing_ || nextToStart_ == tables_.size()) return;
     const std::size_t index = nextToStart_++;
     lock.unlock();
-    ConvertedInput outcome = ConvertInput(tables_[index], mark_);
+    ConvertedInput outcome = Convert(index);
     lock.lock();
     outcomes_[index] = std::move(outcome);
     changed_.notify_all();

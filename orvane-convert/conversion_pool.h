@@ -19,7 +19,11 @@ namespace orvane {
 // many tables there are. Single consumer: one thread calls Take.
 class ConversionPool {
  public:
-  ConversionPool(const std::vector<std::string>& tables, char mark, unsigned jobs);
+  // Work done on each result where its table was converted, so that it is shared by the workers.
+  using Finish = std::function<void(ConvertedResult&)>;
+
+  ConversionPool(const std::vector<std::string>& tables, char mark, unsigned jobs,
+                 Finish finish = {});
   // Waits for the tables being converted; the rest are not started.
   ~ConversionPool();
   ConversionPool(const ConversionPool&) = delete;
@@ -34,9 +38,11 @@ class ConversionPool {
 
  private:
   void Work();
+  ConvertedInput Convert(std::size_t index) const;
 
   const std::vector<std::string>& tables_;
   const char mark_;
+  const Finish finish_;
   const std::size_t ahead_;  // outcomes that may wait beyond the one taken last
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -14,6 +14,8 @@ namespace orvane {
 struct ConvertedResult {
   std::string fileName;  // its name in --out-dir mode, without folders
   ResultText bytes;      // the whole file
+  std::optional<std::string> frequencyMhz = {};  // a NEC-2 pattern's frequency
+  std::optional<std::string> picture = {};       // with --plot: the picture's bytes, once drawn
 };
 
 class EngineOutput;

@@ -13,6 +13,8 @@ run_packages=(
   freeglut3-dev libglew-dev libgl-dev libx11-dev libxkbcommon-dev libopenal-dev libopenal1
   # OpenAL Soft's ways to a desktop sound server and to a sound card, only recommended by it
   libpulse0 libasound2
+  # orvane-convert's pictures: Cairo, and the font of their text
+  libcairo2-dev fonts-dejavu-core
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -20,11 +22,14 @@ test_packages=(
   pulseaudio pulseaudio-utils
   nec2c python3-numpy desktop-file-utils libxml2-utils man-db console-data
   clang libclang-rt-14-dev time
+  # the picture tests render SVG and PDF and read a PDF's text
+  librsvg2-bin poppler-utils
 )
 
 convert_packages=(
-  build-essential cmake
-  libgtest-dev libgmock-dev libbenchmark-dev nec2c python3-numpy man-db time
+  build-essential cmake pkg-config libcairo2-dev fonts-dejavu-core
+  libgtest-dev libgmock-dev libbenchmark-dev nec2c python3-numpy man-db time librsvg2-bin
+  poppler-utils
 )
 
 case "${1:-run}" in

@@ -27,7 +27,8 @@ run_pass() {
 
 run_pass ci 'unit|e2e' all
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_pass tsan unit unit_tests
-ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" run_pass asan unit unit_tests
+ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
+  LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp" run_pass asan unit unit_tests
 echo "=== fuzz smoke"
 "$source_dir/tests/fuzz/run_fuzz.sh" 20 "$source_dir/build/fuzz" || status=1
 exit $status

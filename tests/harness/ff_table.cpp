@@ -11,7 +11,7 @@
 namespace orvane::testing {
 namespace {
 
-constexpr double kNullDb = -999.99;
+constexpr double kNullDb = kNoGainDb;
 constexpr double kFloorDb = -99.0;  // weaker directions are written as nulls, as EZNEC does
 
 struct Gains {
@@ -69,7 +69,14 @@ std::string Number(double value, int width, int decimals, char mark) {
 
 std::string DataLine(const TableOptions& options, double elevationDeg, int azimuthIndex) {
   const int azimuthDeg = azimuthIndex * options.stepDeg;
-  const Gains gains = Pattern(elevationDeg, azimuthDeg);
+  Gains gains;
+  if (options.gainDbi) {
+    const double total = options.gainDbi(elevationDeg, azimuthDeg);
+    const double written = total < kFloorDb ? kNullDb : total;
+    gains = {written, written, written};
+  } else {
+    gains = Pattern(elevationDeg, azimuthDeg);
+  }
   char azimuth[16];
   std::snprintf(azimuth, sizeof azimuth, "%3d", azimuthDeg);
   const bool eznec = options.layout == TableLayout::kEznec;

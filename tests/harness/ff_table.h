@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,12 @@ struct TableOptions {
   LastLine lastLine = LastLine::kIntact;
   std::vector<LineCut> cuts{};
   std::vector<FieldOverride> fields{};  // applied before the cuts
+  // When set, the pattern instead of the built-in one: the total gain in dBi towards an elevation
+  // and an azimuth in degrees, in every gain column; kNoGainDb (or below -99 dBi) writes -999.99.
+  std::function<double(double elevationDeg, double azimuthDeg)> gainDbi{};
 };
+
+inline constexpr double kNoGainDb = -999.99;
 
 // The table's lines without their line ends.
 std::vector<std::string> TableLines(const TableOptions& options);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -1001,6 +1002,76 @@ TEST_F(ConvertProgramTest, ASignalIgnoredAtTheStartStaysIgnored) {
   EXPECT_FALSE(ended.signaled);
   EXPECT_EQ(ended.code, 0);
   EXPECT_TRUE(ReadFile(out / "stdin.txt") == expected_);
+}
+
+// Pictures are written as results are: a batch with --plot stopped at a random moment leaves no
+// temporary file, and every picture is the old file or the whole new one.
+TEST_F(ConvertProgramTest, ABatchWithPicturesStoppedBySignalsLeavesOnlyWholePictures) {
+  constexpr int kTables = 8;
+  const fs::path in = dir_ / "in";
+  const fs::path out = dir_ / "out";
+  fs::create_directory(in);
+  std::vector<std::string> args = {"--mark", "comma", "--plot=png", "--jobs", "2", "--out-dir",
+                                   out.string()};
+  for (int k = 0; k < kTables; ++k) {
+    WriteFile(in / ("t" + std::to_string(k) + ".txt"), tableBytes_);
+    args.push_back((in / ("t" + std::to_string(k) + ".txt")).string());
+  }
+  const std::string old = "old\r\n";
+  const auto reset = [&] {
+    fs::remove_all(out);
+    fs::create_directory(out);
+    for (int k = 0; k < kTables; k += 2) WriteFile(out / ("t" + std::to_string(k) + ".png"), old);
+  };
+
+  reset();
+  const auto started = std::chrono::steady_clock::now();
+  const Ended whole = RunProgram(Launch::Of(args));
+  const auto duration = std::chrono::steady_clock::now() - started;
+  ASSERT_EQ(whole.code, 0) << whole.err;
+  // Each picture's caption names its own result.
+  std::map<std::string, std::string> pictures;
+  for (int k = 0; k < kTables; ++k) {
+    const std::string name = "t" + std::to_string(k) + ".png";
+    pictures[name] = ReadFile(out / name);
+    ASSERT_TRUE(pictures[name].starts_with("\x89PNG\r\n")) << name;
+  }
+  const auto check = [&] {
+    for (const std::string& entry : FolderEntries(out)) {
+      EXPECT_FALSE(entry.starts_with(".")) << "left behind: " << entry;
+      if (!entry.ends_with(".png")) continue;
+      const std::string bytes = ReadFile(out / entry);
+      EXPECT_TRUE(bytes == pictures[entry] || bytes == old) << entry << " is cut: " << bytes.size();
+    }
+  };
+  check();
+
+  std::mt19937 random(std::random_device{}());
+  int stoppedBySignal = 0;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+    for (int run = 0; run < 3; ++run) {
+      reset();
+      int none[2];
+      ASSERT_EQ(::pipe2(none, O_CLOEXEC), 0);
+      ::close(none[1]);
+      const pid_t child = Start(Launch::Of(args), none[0], STDOUT_FILENO, STDERR_FILENO);
+      ::close(none[0]);
+      std::uniform_int_distribution<long> delay(
+          0, std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
+      std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+      ::kill(child, signal);
+      const Ended ended = Wait(child);
+      SCOPED_TRACE("signal " + std::to_string(signal));
+      if (ended.signaled) {
+        EXPECT_EQ(ended.code, signal);
+        ++stoppedBySignal;
+      } else {
+        EXPECT_EQ(ended.code, 0);
+      }
+      check();
+    }
+  }
+  EXPECT_GT(stoppedBySignal, 0) << "no run was stopped before it ended";
 }
 
 }  // namespace

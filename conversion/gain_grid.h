@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+// A result's gains read back as numbers, by direction: what a pattern's figures and pictures are
+// made of.
+class GainGrid {
+ public:
+  static constexpr std::int32_t kAzimuths = 361;  // 0 to 360
+  static constexpr std::int32_t kThetas = 181;    // 0 to 180, elevation 90 - theta
+
+  // From a result file's bytes: line k (lines ending in CR LF, or LF) holds slot k = azimuth * 181 +
+  // theta + 1, with either decimal mark and blanks around it. -999.99 (the exporters' "no value"),
+  // a text that is not a number and a line missing give no value.
+  explicit GainGrid(std::string_view result);
+
+  // The gain in dBi towards azimuth 0 to 360 and elevation -90 to 90; none where there is no value.
+  std::optional<double> At(std::int32_t azimuth, std::int32_t elevation) const {
+    const double gain = gains_[static_cast<std::size_t>(azimuth * kThetas + 90 - elevation)];
+    if (std::isnan(gain)) return std::nullopt;
+    return gain;
+  }
+
+ private:
+  std::vector<double> gains_;  // slot - 1; NaN for no value
+};
+
+}  // namespace orvane

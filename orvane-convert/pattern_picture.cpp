@@ -1,0 +1,275 @@
+#include "orvane-convert/pattern_picture.h"
+
+#include <cairo-pdf.h>
+#include <cairo-svg.h>
+#include <cairo.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "conversion/gain_grid.h"
+#include "conversion/pattern_cuts.h"
+#include "conversion/pattern_figures.h"
+
+namespace orvane {
+namespace {
+
+constexpr char kFont[] = "DejaVu Sans";
+// The ARRL log-periodic scale: every 2 dB below the peak multiplies the radius by 0.89.
+constexpr double kRadiusPer2Db = 0.89;
+constexpr double kRingsDb[] = {0, -3, -6, -10, -20, -30};
+// One size of text: each size of a font is another set of glyph outlines in an SVG or a PDF, and
+// writing them out is a large part of an SVG's cost.
+constexpr double kTextSize = 13;
+constexpr double kCaptionTop = 574;
+constexpr double kCaptionLineHeight = 24;
+
+struct Colour {
+  double red, green, blue;
+};
+constexpr Colour kBackground{1, 1, 1};
+constexpr Colour kGrid{0.72, 0.72, 0.72};
+constexpr Colour kLabel{0.35, 0.35, 0.35};
+constexpr Colour kText{0, 0, 0};
+constexpr Colour kTrace{0.8, 0, 0};
+
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+
+double Radians(double degrees) {
+  return degrees * std::numbers::pi / 180.0;
+}
+
+double ScaleRadius(const PolarPlotPlace& place, double dbFromPeak) {
+  return place.radius * std::pow(kRadiusPer2Db, -dbFromPeak / 2.0);
+}
+
+// A point of the plot at `angle` degrees counter-clockwise from the right and `radius` from the
+// centre (the picture's y grows downwards).
+void PlotPoint(const PolarPlotPlace& place, double angle, double radius, double& x, double& y) {
+  x = place.centreX + radius * std::cos(Radians(angle));
+  y = place.centreY - radius * std::sin(Radians(angle));
+}
+
+void SetColour(cairo_t* cr, const Colour& colour) {
+  cairo_set_source_rgb(cr, colour.red, colour.green, colour.blue);
+}
+
+// Text centred on (x, y), or with its left end at x.
+void Text(cairo_t* cr, const std::string& text, double x, double y, bool centred) {
+  cairo_text_extents_t extents;
+  cairo_text_extents(cr, text.c_str(), &extents);
+  const double left = centred ? x - extents.width / 2 - extents.x_bearing : x;
+  const double baseline = centred ? y - extents.height / 2 - extents.y_bearing : y;
+  cairo_move_to(cr, left, baseline);
+  cairo_show_text(cr, text.c_str());
+}
+
+std::string Format(const char* format, double value) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, format, value);
+  return buffer;
+}
+
+std::string Degrees(int angle) {
+  return std::to_string(angle) + "\u00b0";
+}
+
+// Rings at kRingsDb with their labels, spokes every 10 degrees labelled every 30: the whole
+// circle, or its upper half only. label(angle) names a spoke.
+template <typename SpokeLabel>
+void DrawGrid(cairo_t* cr, const PolarPlotPlace& place, bool upperHalfOnly, SpokeLabel label) {
+  const double lastAngle = upperHalfOnly ? 180 : 350;
+  cairo_set_line_width(cr, 1);
+  SetColour(cr, kGrid);
+  for (double ring : kRingsDb) {
+    const double radius = ScaleRadius(place, ring);
+    cairo_new_sub_path(cr);
+    // Cairo's angles grow clockwise on the picture.
+    cairo_arc(cr, place.centreX, place.centreY, radius, upperHalfOnly ? -std::numbers::pi : 0,
+              upperHalfOnly ? 0 : 2 * std::numbers::pi);
+  }
+  const double innermost = ScaleRadius(place, kRingsDb[std::size(kRingsDb) - 1]);
+  for (double angle = 0; angle <= lastAngle; angle += 10) {
+    double x0, y0, x1, y1;
+    PlotPoint(place, angle, static_cast<int>(angle) % 30 == 0 ? 0 : innermost, x0, y0);
+    PlotPoint(place, angle, place.radius, x1, y1);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+  }
+  cairo_stroke(cr);
+
+  cairo_set_font_size(cr, kTextSize);
+  SetColour(cr, kText);
+  for (double angle = 0; angle <= lastAngle; angle += 30) {
+    double x, y;
+    PlotPoint(place, angle, place.radius + 17, x, y);
+    Text(cr, label(static_cast<int>(angle)), x, y, true);
+  }
+  // The rings' labels stand on the spoke at 100 degrees, left of the zenith and of 0 dB's spoke.
+  cairo_set_font_size(cr, kTextSize);
+  SetColour(cr, kLabel);
+  for (double ring : kRingsDb) {
+    double x, y;
+    PlotPoint(place, 96, ScaleRadius(place, ring) - 7, x, y);
+    Text(cr, Format("%.0f", ring), x, y, true);
+  }
+}
+
+// The cut's trace; a missing value breaks it.
+void DrawTrace(cairo_t* cr, const PolarPlotPlace& place, const PatternCut& cut, double peakDbi) {
+  cairo_set_line_width(cr, 2);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  SetColour(cr, kTrace);
+  bool drawing = false;
+  for (std::int32_t k = 0; k <= PatternCut::kAngles; ++k) {
+    const std::optional<double>& gain = cut.gains[static_cast<std::size_t>(k % PatternCut::kAngles)];
+    if (!gain) {
+      drawing = false;
+      continue;
+    }
+    double x, y;
+    PlotPoint(place, k, ScaleRadius(place, *gain - peakDbi), x, y);
+    if (drawing) {
+      cairo_line_to(cr, x, y);
+    } else {
+      cairo_move_to(cr, x, y);
+    }
+    drawing = true;
+  }
+  cairo_stroke(cr);
+}
+
+std::string Optional(const std::optional<double>& value, const char* format) {
+  return value ? Format(format, *value) : std::string("none");
+}
+
+std::vector<std::string> CaptionLines(const PictureTitle& title,
+                                      const std::optional<PatternFigures>& figures) {
+  std::string name = title.resultName;
+  if (title.frequencyMhz) name += "  \u2013  " + *title.frequencyMhz + " MHz";
+  if (!figures) return {name, "No gain values: nothing to plot."};
+  return {
+      name,
+      "Peak " + Format("%.2f", figures->peakDbi) + " dBi at azimuth " +
+          Degrees(figures->peakAzimuth) + ", elevation " + Degrees(figures->peakElevation) +
+          " (the outer ring)    Front-to-back " + Optional(figures->frontToBackDb, "%.2f dB"),
+      "-3 dB beamwidth: azimuth " + Optional(figures->azimuthBeamwidthDeg, "%.1f\u00b0") +
+          ", elevation " + Optional(figures->elevationBeamwidthDeg, "%.1f\u00b0") + "    " +
+          (figures->overGround ? "Take-off angle " + Degrees(figures->peakElevation)
+                               : "Average gain " + Optional(figures->averageGainDb, "%.2f dB")),
+  };
+}
+
+void Draw(cairo_t* cr, std::string_view result, const PictureTitle& title) {
+  const GainGrid grid(result);
+  const std::optional<PatternFigures> figures = FiguresOf(grid);
+  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  // Unhinted, text takes the same room in every format: PNG, SVG and PDF show one layout.
+  cairo_font_options_t* fontOptions = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(fontOptions, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(fontOptions, CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr, fontOptions);
+  cairo_font_options_destroy(fontOptions);
+  SetColour(cr, kBackground);
+  cairo_paint(cr);
+
+  const bool overGround = figures && figures->overGround;
+  const std::int32_t azimuth = figures ? figures->peakAzimuth % 360 : 0;
+  const std::int32_t opposite = (azimuth + 180) % 360;
+  DrawGrid(cr, kAzimuthPlotPlace, false, [](int angle) { return Degrees(angle); });
+  DrawGrid(cr, kElevationPlotPlace, overGround, [&](int angle) {
+    const CutDirection direction = ElevationCutDirection(azimuth, angle);
+    return Degrees(direction.elevation);
+  });
+
+  cairo_set_font_size(cr, kTextSize);
+  SetColour(cr, kText);
+  const std::string elevation = figures ? Degrees(figures->peakElevation) : "";
+  Text(cr, "Azimuth, elevation " + elevation, kAzimuthPlotPlace.centreX, 30, true);
+  Text(cr, "Elevation, azimuth " + Degrees(azimuth) + " (right) and " + Degrees(opposite) +
+               " (left)",
+       kElevationPlotPlace.centreX, 30, true);
+  if (figures) {
+    DrawTrace(cr, kAzimuthPlotPlace, AzimuthCut(grid, figures->peakElevation), figures->peakDbi);
+    DrawTrace(cr, kElevationPlotPlace, ElevationCut(grid, azimuth), figures->peakDbi);
+  }
+
+  cairo_set_font_size(cr, kTextSize);
+  SetColour(cr, kText);
+  double y = kCaptionTop;
+  for (const std::string& line : CaptionLines(title, figures)) {
+    Text(cr, line, 40, y, false);
+    y += kCaptionLineHeight;
+  }
+}
+
+cairo_status_t Append(void* bytes, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(bytes)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+Surface VectorSurface(PictureFormat format, std::string& bytes) {
+  if (format == PictureFormat::kPdf) {
+    return {cairo_pdf_surface_create_for_stream(Append, &bytes, kPictureWidth, kPictureHeight),
+            cairo_surface_destroy};
+  }
+  Surface surface(
+      cairo_svg_surface_create_for_stream(Append, &bytes, kPictureWidth, kPictureHeight),
+      cairo_surface_destroy);
+  // Pixels, so that a viewer shows it at the PNG's size.
+  cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
+  return surface;
+}
+
+}  // namespace
+
+std::string_view PictureExtension(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::kSvg:
+      return ".svg";
+    case PictureFormat::kPng:
+      return ".png";
+    case PictureFormat::kPdf:
+      return ".pdf";
+  }
+  return ".svg";
+}
+
+std::string PictureName(const std::string& resultName, PictureFormat format) {
+  const std::size_t slash = resultName.rfind('/');
+  const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t dot = resultName.rfind('.');
+  // A leading dot names a hidden file; it is no extension.
+  if (dot == std::string::npos || dot <= nameStart) dot = resultName.size();
+  return resultName.substr(0, dot) + std::string(PictureExtension(format));
+}
+
+std::optional<std::string> DrawPatternPicture(std::string_view result, const PictureTitle& title,
+                                              PictureFormat format) {
+  std::string bytes;
+  Surface surface = format == PictureFormat::kPng
+                        ? Surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPictureWidth,
+                                                             kPictureHeight),
+                                  cairo_surface_destroy)
+                        : VectorSurface(format, bytes);
+  {
+    const Context cr(cairo_create(surface.get()), cairo_destroy);
+    Draw(cr.get(), result, title);
+    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+  }
+  if (format == PictureFormat::kPng) {
+    if (cairo_surface_write_to_png_stream(surface.get(), Append, &bytes) != CAIRO_STATUS_SUCCESS) {
+      return std::nullopt;
+    }
+  }
+  // A vector surface writes its end when finished.
+  cairo_surface_finish(surface.get());
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace orvane

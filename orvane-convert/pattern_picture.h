@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The picture of a result's pattern: its azimuth and elevation cuts side by side on the ARRL
+// log-periodic polar scale, and a caption with the pattern's figures, drawn with Cairo.
+namespace orvane {
+
+enum class PictureFormat { kSvg, kPng, kPdf };
+
+// ".svg", ".png" or ".pdf".
+std::string_view PictureExtension(PictureFormat format);
+
+// The picture's file name beside a result: the result's last extension replaced by the format's
+// ("out/dipole.txt" -> "out/dipole.svg"), or the format's added to a name without one.
+std::string PictureName(const std::string& resultName, PictureFormat format);
+
+// What the caption names the pattern by.
+struct PictureTitle {
+  std::string resultName;                   // without folders
+  std::optional<std::string> frequencyMhz;  // a NEC-2 pattern's frequency
+};
+
+// The picture of a result file's bytes (see GainGrid) in the format's bytes; none when Cairo
+// cannot draw it (out of memory). A result without any value gives empty plots and a caption
+// saying so. Safe to call from several threads at once.
+std::optional<std::string> DrawPatternPicture(std::string_view result, const PictureTitle& title,
+                                              PictureFormat format);
+
+// The picture's size, in pixels for PNG and in points (1/72 inch) for SVG and PDF.
+inline constexpr int kPictureWidth = 1100;
+inline constexpr int kPictureHeight = 640;
+
+// Where a polar plot lies on the picture: its 0 dB ring has this centre and radius.
+struct PolarPlotPlace {
+  double centreX;
+  double centreY;
+  double radius;
+};
+inline constexpr PolarPlotPlace kAzimuthPlotPlace{275, 300, 215};
+inline constexpr PolarPlotPlace kElevationPlotPlace{825, 300, 215};
+
+}  // namespace orvane

@@ -1,0 +1,575 @@
+// orvane-convert --plot, run in-process: patterns known in closed form drawn and read back (the
+// trace where the log-periodic scale puts it, the caption's figures those of the formula), the
+// three formats holding the same drawing, and where the pictures go or why none is written.
+
+#include "orvane-convert/pattern_picture.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <numbers>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "orvane-convert/batch_convert.h"
+#include "tests/harness/device_node.h"
+#include "tests/harness/ff_table.h"
+#include "tests/harness/file_bytes.h"
+#include "tests/harness/nec_output.h"
+#include "tests/harness/temp_dir.h"
+
+namespace orvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FolderEntries;
+using testing::ReadFile;
+
+constexpr double kPi = std::numbers::pi;
+
+double Radians(double degrees) {
+  return degrees * kPi / 180.0;
+}
+
+struct Conversion {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Conversion Convert(const std::vector<std::string>& args) {
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  std::ostringstream out;
+  std::ostringstream err;
+  const int status = RunBatchConvert(views, out, err);
+  return {status, out.str(), err.str()};
+}
+
+// Runs a shell command of the test's own (a renderer); its exit status.
+int Shell(const std::string& command) {
+  const int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Quoted(const fs::path& path) {
+  return "'" + path.string() + "'";
+}
+
+// A PNG file's pixels, read with Cairo.
+class Pixels {
+ public:
+  explicit Pixels(const fs::path& png)
+      : surface_(cairo_image_surface_create_from_png(png.c_str())) {}
+  ~Pixels() { cairo_surface_destroy(surface_); }
+  Pixels(const Pixels&) = delete;
+  Pixels& operator=(const Pixels&) = delete;
+
+  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS; }
+  int width() const { return cairo_image_surface_get_width(surface_); }
+  int height() const { return cairo_image_surface_get_height(surface_); }
+
+  struct Rgb {
+    int red, green, blue;
+  };
+  // Composed over white, as a viewer shows it.
+  Rgb At(int x, int y) const {
+    const unsigned char* row =
+        cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+    std::uint32_t pixel;
+    std::memcpy(&pixel, row + 4 * x, sizeof pixel);
+    const int alpha = cairo_image_surface_get_format(surface_) == CAIRO_FORMAT_ARGB32
+                          ? static_cast<int>(pixel >> 24)
+                          : 255;
+    const auto channel = [&](int shift) {
+      return static_cast<int>((pixel >> shift) & 0xff) + (255 - alpha);  // premultiplied
+    };
+    return {channel(16), channel(8), channel(0)};
+  }
+
+ private:
+  cairo_surface_t* surface_;
+};
+
+// The trace's red, against the grid's greys and the text's black.
+bool IsTrace(const Pixels::Rgb& c) {
+  return c.red > 140 && c.green < 100 && c.blue < 100;
+}
+bool IsText(const Pixels::Rgb& c) {
+  return c.red < 90 && c.green < 90 && c.blue < 90;
+}
+
+// Where the ray from the plot's centre at `angle` degrees (counter-clockwise from the right)
+// meets the trace: the middle of each run of trace pixels along it, in pixels from the centre.
+std::vector<double> TraceCrossings(const Pixels& pixels, const PolarPlotPlace& place,
+                                   double angle) {
+  std::vector<double> crossings;
+  double runStart = -1;
+  double last = -1;
+  for (double r = 0; r <= place.radius + 8; r += 0.25) {
+    const int x = static_cast<int>(std::lround(place.centreX + r * std::cos(Radians(angle))));
+    const int y = static_cast<int>(std::lround(place.centreY - r * std::sin(Radians(angle))));
+    if (IsTrace(pixels.At(x, y))) {
+      if (runStart < 0 || r - last > 1.5) {
+        if (runStart >= 0) crossings.push_back((runStart + last) / 2);
+        runStart = r;
+      }
+      last = r;
+    }
+  }
+  if (runStart >= 0) crossings.push_back((runStart + last) / 2);
+  return crossings;
+}
+
+// The radius of the ARRL log-periodic scale: 0.89 to the power of every 2 dB below the peak.
+double ArrlRadius(double outerRadius, double dbBelowPeak) {
+  return outerRadius * std::pow(0.89, dbBelowPeak / 2.0);
+}
+
+// A separable pattern: power = peak * azimuthFactor * elevationFactor, each factor 1 at the peak.
+struct ClosedFormPattern {
+  double peakDbi;
+  std::function<double(double azimuthDeg)> azimuthFactor;
+  std::function<double(double elevationDeg)> elevationFactor;  // 0 below a ground
+
+  double GainDbi(double elevationDeg, double azimuthDeg) const {
+    const double power = azimuthFactor(azimuthDeg) * elevationFactor(elevationDeg);
+    return power <= 0 ? testing::kNoGainDb : peakDbi + 10 * std::log10(power);
+  }
+  // (1 / 4 pi) times the integral of the power over the sphere, in dB: two integrals of one
+  // variable, by the midpoint rule on a grid far finer than the table's.
+  double AverageGainDb() const {
+    constexpr int kSteps = 36000;
+    double azimuthIntegral = 0;
+    for (int k = 0; k < kSteps; ++k) {
+      azimuthIntegral += azimuthFactor(360.0 * (k + 0.5) / kSteps) * 2 * kPi / kSteps;
+    }
+    double elevationIntegral = 0;
+    for (int k = 0; k < kSteps; ++k) {
+      const double elevation = -90 + 180.0 * (k + 0.5) / kSteps;
+      elevationIntegral += elevationFactor(elevation) * std::cos(Radians(elevation)) * kPi / kSteps;
+    }
+    return peakDbi + 10 * std::log10(azimuthIntegral * elevationIntegral / (4 * kPi));
+  }
+};
+
+// A cardioid's power, (1 + a cos(azimuth - towards))^2 / (1 + a)^2: front-to-back
+// 20 log10((1 + a) / (1 - a)), and -3 dB where the field has fallen to 10^(-3/20).
+std::function<double(double)> Cardioid(double a, double towardsDeg) {
+  return [a, towardsDeg](double azimuth) {
+    const double field = (1 + a * std::cos(Radians(azimuth - towardsDeg))) / (1 + a);
+    return field * field;
+  };
+}
+double CardioidBeamwidthDeg(double a) {
+  return 2 * std::acos(((1 + a) * std::pow(10.0, -3.0 / 20) - 1) / a) * 180 / kPi;
+}
+double CardioidFrontToBackDb(double a) {
+  return 20 * std::log10((1 + a) / (1 - a));
+}
+
+// A cosine lobe's power, cos^n(elevation - towards), nothing below the horizon over a ground:
+// -3 dB at acos(10^(-0.3 / n)) from its top.
+std::function<double(double)> CosineLobe(int n, double towardsDeg, bool overGround) {
+  return [=](double elevation) {
+    if (overGround && elevation < 0) return 0.0;
+    return std::pow(std::cos(Radians(elevation - towardsDeg)), n);
+  };
+}
+double CosineLobeBeamwidthDeg(int n) {
+  return 2 * std::acos(std::pow(10.0, -0.3 / n)) * 180 / kPi;
+}
+
+// A direction of a plot's angle, with the azimuth and elevation it shows.
+struct PlotDirection {
+  double plotAngle;
+  double azimuth;
+  double elevation;
+};
+
+struct PatternCase {
+  std::string what;
+  ClosedFormPattern pattern;
+  int peakAzimuth;
+  int peakElevation;
+  double frontToBackDb;
+  double azimuthBeamwidthDeg;
+  double elevationBeamwidthDeg;
+  bool overGround;
+  std::vector<PlotDirection> azimuthPlot;    // plot angle = azimuth, at the peak's elevation
+  std::vector<PlotDirection> elevationPlot;  // front on the right, its opposite on the left
+};
+
+std::vector<PatternCase> PatternCases() {
+  return {
+      {"free space, cardioid towards azimuth 0, lobe on the horizon",
+       {2.5, Cardioid(0.8, 0), CosineLobe(2, 0, false)},
+       0,
+       0,
+       CardioidFrontToBackDb(0.8),
+       CardioidBeamwidthDeg(0.8),
+       CosineLobeBeamwidthDeg(2),
+       false,
+       {{0, 0, 0}, {45, 45, 0}, {135, 135, 0}, {180, 180, 0}, {255, 255, 0}},
+       {{0, 0, 0}, {45, 0, 45}, {135, 180, 45}, {200, 180, -20}, {325, 0, -35}}},
+      {"over ground, take-off at 30 degrees",
+       {7.0, Cardioid(0.6, 0), CosineLobe(8, 30, true)},
+       0,
+       30,
+       CardioidFrontToBackDb(0.6),
+       CardioidBeamwidthDeg(0.6),
+       CosineLobeBeamwidthDeg(8),
+       true,
+       {{0, 0, 30}, {65, 65, 30}, {185, 185, 30}, {295, 295, 30}},
+       {{15, 0, 15}, {30, 0, 30}, {45, 0, 45}, {145, 180, 35}}},
+      {"free space, peak towards azimuth 225 and elevation 10",
+       {-1.25, Cardioid(0.8, 225), CosineLobe(4, 10, false)},
+       225,
+       10,
+       CardioidFrontToBackDb(0.8),
+       CardioidBeamwidthDeg(0.8),
+       CosineLobeBeamwidthDeg(4),
+       false,
+       {{225, 225, 10}, {45, 45, 10}, {175, 175, 10}, {275, 275, 10}},
+       {{10, 225, 10}, {35, 225, 35}, {160, 45, 20}, {345, 225, -15}}},
+  };
+}
+
+class PatternPictureTest : public ::testing::Test {
+ protected:
+  // The table of a case, converted with --plot=FORMAT into out/; the picture's path.
+  fs::path Plot(const PatternCase& c, const std::string& format) {
+    testing::TableOptions options;
+    options.gainDbi = [&c](double elevation, double azimuth) {
+      return c.pattern.GainDbi(elevation, azimuth);
+    };
+    const fs::path table = dir_ / "pattern.txt";
+    testing::WriteTable(table, options);
+    const fs::path out = dir_ / format;
+    fs::create_directories(out);
+    const Conversion run =
+        Convert({"--mark", "comma", "--plot=" + format, "--out-dir", out.string(), table.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return out / ("pattern." + format);
+  }
+
+  testing::TempDir dir_;
+};
+
+TEST_F(PatternPictureTest, TheTraceCrossesWhereTheLogPeriodicScalePutsEachGain) {
+  for (const PatternCase& c : PatternCases()) {
+    SCOPED_TRACE(c.what);
+    const Pixels pixels(Plot(c, "png"));
+    ASSERT_TRUE(pixels.ok());
+    ASSERT_EQ(pixels.width(), kPictureWidth);
+    ASSERT_EQ(pixels.height(), kPictureHeight);
+    const auto check = [&](const PolarPlotPlace& place, const PlotDirection& direction) {
+      SCOPED_TRACE("plot angle " + std::to_string(direction.plotAngle));
+      const double below = c.pattern.peakDbi -
+                           c.pattern.GainDbi(direction.elevation, direction.azimuth);
+      const std::vector<double> crossings = TraceCrossings(pixels, place, direction.plotAngle);
+      ASSERT_EQ(crossings.size(), 1u) << "the ray meets the trace " << crossings.size() << " times";
+      EXPECT_NEAR(crossings.front(), ArrlRadius(place.radius, below), 2.0) << below << " dB";
+    };
+    for (const PlotDirection& direction : c.azimuthPlot) check(kAzimuthPlotPlace, direction);
+    for (const PlotDirection& direction : c.elevationPlot) check(kElevationPlotPlace, direction);
+    if (c.overGround) {
+      // Nothing is drawn below the horizon of the elevation plot.
+      const PolarPlotPlace& place = kElevationPlotPlace;
+      for (int y = static_cast<int>(place.centreY) + 3; y < place.centreY + place.radius; ++y) {
+        for (int x = static_cast<int>(place.centreX - place.radius);
+             x < place.centreX + place.radius; ++x) {
+          ASSERT_FALSE(IsTrace(pixels.At(x, y))) << "trace below the horizon at " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// The trace pixel farthest from a plot's centre: its angle (counter-clockwise from the right, 0 to
+// 360) and radius.
+struct Farthest {
+  double angle = 0;
+  double radius = -1;
+};
+Farthest FarthestTrace(const Pixels& pixels, const PolarPlotPlace& place) {
+  Farthest farthest;
+  for (int y = static_cast<int>(place.centreY - place.radius - 5);
+       y <= place.centreY + place.radius + 5; ++y) {
+    for (int x = static_cast<int>(place.centreX - place.radius - 5);
+         x <= place.centreX + place.radius + 5; ++x) {
+      if (!IsTrace(pixels.At(x, y))) continue;
+      const double radius = std::hypot(x - place.centreX, y - place.centreY);
+      if (radius > farthest.radius) {
+        farthest.radius = radius;
+        farthest.angle =
+            std::fmod(std::atan2(place.centreY - y, x - place.centreX) * 180 / kPi + 360, 360);
+      }
+    }
+  }
+  return farthest;
+}
+
+// A beam modelled with NEC-2 and aimed at azimuth 120: its lobe points there in both plots, up
+// at a low angle on the elevation plot's right, and its back is well inside.
+TEST_F(PatternPictureTest, ABeamsLobePointsWhereItIsAimedInBothCuts) {
+  testing::RunNec2c(testing::NecModel("yagi_over_ground"), dir_ / "yagi.out");
+  fs::create_directories(dir_ / "out");
+  const Conversion run = Convert({"--mark", "comma", "--plot=png", "--out-dir",
+                                  (dir_ / "out").string(), (dir_ / "yagi.out").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Pixels pixels(dir_ / "out/yagi-14.1MHz.png");
+  ASSERT_TRUE(pixels.ok());
+
+  const Farthest azimuth = FarthestTrace(pixels, kAzimuthPlotPlace);
+  EXPECT_NEAR(azimuth.angle, 120, 3);
+  EXPECT_NEAR(azimuth.radius, kAzimuthPlotPlace.radius, 2.5);
+  const std::vector<double> back = TraceCrossings(pixels, kAzimuthPlotPlace, 300);
+  ASSERT_EQ(back.size(), 1u);
+  EXPECT_LT(back.front(), kAzimuthPlotPlace.radius / 2);
+
+  const Farthest elevation = FarthestTrace(pixels, kElevationPlotPlace);
+  EXPECT_GT(elevation.angle, 5);
+  EXPECT_LT(elevation.angle, 45);
+  EXPECT_NEAR(elevation.radius, kElevationPlotPlace.radius, 2.5);
+}
+
+// The caption, read back from the PDF's text, holds the figures the formula gives.
+TEST_F(PatternPictureTest, TheCaptionGivesTheFiguresOfTheFormula) {
+  for (const PatternCase& c : PatternCases()) {
+    SCOPED_TRACE(c.what);
+    const fs::path pdf = Plot(c, "pdf");
+    const fs::path text = dir_ / "caption.txt";
+    ASSERT_EQ(Shell("pdftotext -raw " + Quoted(pdf) + " " + Quoted(text)), 0);
+    const std::string caption = ReadFile(text);
+    // The number after the words given, each looked for after the one before.
+    const auto number = [&](std::initializer_list<std::string> words) -> double {
+      std::size_t at = 0;
+      for (const std::string& word : words) {
+        at = caption.find(word, at);
+        if (at == std::string::npos) {
+          ADD_FAILURE() << "no '" << word << "' in:\n" << caption;
+          return NAN;
+        }
+        at += word.size();
+      }
+      return std::strtod(caption.c_str() + at, nullptr);
+    };
+    EXPECT_TRUE(caption.find("pattern.txt") != std::string::npos) << caption;
+    EXPECT_NEAR(number({"Peak "}), c.pattern.peakDbi, 0.006);
+    EXPECT_EQ(number({"Peak ", " dBi at azimuth "}), c.peakAzimuth);
+    EXPECT_EQ(number({"Peak ", "°, elevation "}), c.peakElevation);
+    EXPECT_NE(caption.find("° (the outer ring)"), std::string::npos) << caption;
+    EXPECT_NEAR(number({"Front-to-back "}), c.frontToBackDb, 0.011);
+    EXPECT_NEAR(number({"beamwidth: azimuth "}), c.azimuthBeamwidthDeg, 0.15);
+    EXPECT_NEAR(number({"beamwidth: azimuth ", "°, elevation "}), c.elevationBeamwidthDeg,
+                0.15);
+    if (c.overGround) {
+      EXPECT_EQ(number({"Take-off angle "}), c.peakElevation);
+      EXPECT_EQ(caption.find("Average gain"), std::string::npos);
+    } else {
+      EXPECT_NEAR(number({"Average gain "}), c.pattern.AverageGainDb(), 0.011);
+      EXPECT_EQ(caption.find("Take-off"), std::string::npos);
+    }
+  }
+}
+
+// Lighter edges of the trace and the text, as another renderer's antialiasing may leave them.
+bool IsTraceEdge(const Pixels::Rgb& c) {
+  return c.red - c.green > 50 && c.red - c.blue > 50;
+}
+bool IsTextEdge(const Pixels::Rgb& c) {
+  return c.red < 170 && c.green < 170 && c.blue < 170;
+}
+
+// The trace and text pixels of `drawn` of which `other` has not even an edge within two pixels.
+struct InkMisses {
+  int trace = 0;
+  int traceInk = 0;
+  int text = 0;
+  int textInk = 0;
+};
+InkMisses Misses(const Pixels& drawn, const Pixels& other) {
+  const auto near = [&](int x, int y, bool (*kind)(const Pixels::Rgb&)) {
+    for (int dy = -2; dy <= 2; ++dy) {
+      for (int dx = -2; dx <= 2; ++dx) {
+        const int nx = x + dx, ny = y + dy;
+        if (nx >= 0 && ny >= 0 && nx < other.width() && ny < other.height() &&
+            kind(other.At(nx, ny))) {
+          return true;
+        }
+      }
+    }
+    return false;
+  };
+  InkMisses misses;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) {
+      const Pixels::Rgb c = drawn.At(x, y);
+      if (IsTrace(c)) {
+        ++misses.traceInk;
+        if (!near(x, y, IsTraceEdge)) ++misses.trace;
+      } else if (IsText(c)) {
+        ++misses.textInk;
+        if (!near(x, y, IsTextEdge)) ++misses.text;
+      }
+    }
+  }
+  return misses;
+}
+
+// SVG and PDF are read by the usual renderers, and all three formats show the same drawing: each
+// trace and text pixel of one has its like within two pixels in the other.
+TEST_F(PatternPictureTest, SvgPdfAndPngHoldTheSameDrawing) {
+  const std::vector<PatternCase> cases = PatternCases();
+  const PatternCase& c = cases.back();
+  const fs::path png = Plot(c, "png");
+  const fs::path svgRendered = dir_ / "svg-rendered.png";
+  ASSERT_EQ(Shell("rsvg-convert -o " + Quoted(svgRendered) + " " + Quoted(Plot(c, "svg"))), 0);
+  ASSERT_EQ(Shell("pdftoppm -r 72 -png -singlefile " + Quoted(Plot(c, "pdf")) + " " +
+                  Quoted(dir_ / "pdf-rendered")),
+            0);
+  const Pixels drawn(png);
+  const Pixels fromSvg(svgRendered);
+  const Pixels fromPdf(dir_ / "pdf-rendered.png");
+  for (const Pixels* rendered : {&fromSvg, &fromPdf}) {
+    SCOPED_TRACE(rendered == &fromSvg ? "SVG" : "PDF");
+    ASSERT_TRUE(rendered->ok());
+    ASSERT_EQ(rendered->width(), kPictureWidth);
+    ASSERT_EQ(rendered->height(), kPictureHeight);
+    for (const auto& [a, b] : {std::pair{&drawn, rendered}, std::pair{rendered, &drawn}}) {
+      const InkMisses misses = Misses(*a, *b);
+      EXPECT_GT(misses.traceInk, 2000);
+      EXPECT_GT(misses.textInk, 2000);
+      EXPECT_LE(misses.trace, misses.traceInk / 200) << "of " << misses.traceInk;
+      EXPECT_LE(misses.text, misses.textInk / 200) << "of " << misses.textInk;
+    }
+  }
+}
+// Where each picture goes: beside its result, named after it; none for a refused table; one
+// per pattern of a sweep, captioned with its frequency.
+TEST_F(PatternPictureTest, EachResultWrittenGetsItsPictureBesideIt) {
+  testing::WriteTable(dir_ / "dipole.ff", {});
+  testing::WriteFile(dir_ / "broken.txt", "not a table\r\n");
+  fs::create_directories(dir_ / "single");
+  fs::create_directories(dir_ / "batch");
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    int status;
+    std::string folder;
+    std::vector<std::string> entries;
+  };
+  const std::string table = (dir_ / "dipole.ff").string();
+  const std::string broken = (dir_ / "broken.txt").string();
+  const std::vector<Case> cases = {
+      {"a RESULT's extension is replaced", {"--plot", table, (dir_ / "single/a.txt").string()},
+       0, "single", {"a.svg", "a.txt"}},
+      {"a RESULT without extension gets one",
+       {"--plot=png", table, (dir_ / "single/b").string()}, 0, "single",
+       {"a.svg", "a.txt", "b", "b.png"}},
+      {"--out-dir: each result's picture, none for a refused table",
+       {"--plot=pdf", "--out-dir", (dir_ / "batch").string(), table, broken}, 5, "batch",
+       {"dipole.pdf", "dipole.txt"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"--mark", "dot"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Conversion run = Convert(args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(FolderEntries(dir_ / c.folder), c.entries);
+  }
+  EXPECT_TRUE(ReadFile(dir_ / "single/b.png").starts_with("\x89PNG\r\n"));
+  EXPECT_TRUE(ReadFile(dir_ / "batch/dipole.pdf").starts_with("%PDF-"));
+
+  const fs::path model = testing::NecModel("sweep_over_ground");
+  testing::RunNec2c(model, dir_ / "sweep.out");
+  fs::create_directories(dir_ / "sweep");
+  const Conversion sweep = Convert({"--mark", "dot", "--plot=pdf", "--out-dir",
+                                    (dir_ / "sweep").string(), (dir_ / "sweep.out").string()});
+  ASSERT_EQ(sweep.status, 0) << sweep.err;
+  const std::vector<std::string> pictures = {"sweep-10.55MHz.pdf", "sweep-14.1MHz-2.pdf",
+                                             "sweep-14.1MHz.pdf", "sweep-7MHz.pdf"};
+  for (const std::string& picture : pictures) {
+    SCOPED_TRACE(picture);
+    ASSERT_TRUE(fs::exists(dir_ / "sweep" / picture));
+    const fs::path text = dir_ / "caption.txt";
+    ASSERT_EQ(Shell("pdftotext " + Quoted(dir_ / "sweep" / picture) + " " + Quoted(text)), 0);
+    const std::string frequency = picture.substr(6, picture.find("MHz") - 6);
+    const std::string result = picture.substr(0, picture.size() - 4) + ".txt";
+    const std::string caption = ReadFile(text);
+    const std::size_t named = caption.find(result);
+    ASSERT_NE(named, std::string::npos) << caption;
+    EXPECT_NE(caption.find("\u2013 " + frequency + " MHz", named), std::string::npos) << caption;
+    // Over a ground: a take-off angle, no average gain.
+    EXPECT_NE(ReadFile(text).find("Take-off angle"), std::string::npos);
+  }
+}
+
+// A picture needs a file to stand beside: standard output, a device or a FIFO as RESULT, or a
+// RESULT that the picture's name would replace, is wrong usage, refused before any table is read.
+TEST_F(PatternPictureTest, APictureWithNoFileToStandBesideIsRefusedBeforeReading) {
+  testing::WriteTable(dir_ / "dipole.ff", {});
+  const std::string table = (dir_ / "dipole.ff").string();
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  const bool device = testing::MakeCharacterDevice(dir_ / "null", testing::kNullDeviceMajor,
+                                                   testing::kNullDeviceMinor);
+  struct Case {
+    std::string what;
+    std::vector<std::string> args;
+    std::string message;
+  };
+  std::vector<Case> cases = {
+      {"standard output", {"--plot", table, "-"}, "not standard output"},
+      {"a FIFO (nobody reads it: opening it would wait)", {"--plot=png", table,
+                                                          (dir_ / "fifo").string()},
+       "not a device or a FIFO"},
+      {"the picture's own name", {"--plot=svg", table, (dir_ / "result.svg").string()},
+       "the picture would take the result's name"},
+      {"an unknown format", {"--plot=gif", table, (dir_ / "result.txt").string()},
+       "the picture format is svg, png or pdf, not 'gif'"},
+  };
+  if (device) {
+    cases.push_back({"a device", {"--plot=pdf", table, (dir_ / "null").string()},
+                     "not a device or a FIFO"});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"--mark", "dot"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Conversion run = Convert(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Try 'orvane-convert --help'"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    std::vector<std::string> expected = {"dipole.ff", "fifo"};
+    if (device) expected.push_back("null");
+    EXPECT_EQ(FolderEntries(dir_.path()), expected);
+  }
+}
+
+// A picture that cannot be written is reported and leaves nothing behind; its result stays.
+TEST_F(PatternPictureTest, APictureNotWrittenIsReportedAndItsResultKept) {
+  testing::WriteTable(dir_ / "dipole.ff", {});
+  fs::create_directories(dir_ / "out/dipole.png");
+  const Conversion run = Convert({"--mark", "dot", "--plot=png", "--out-dir",
+                                  (dir_ / "out").string(), (dir_ / "dipole.ff").string()});
+  EXPECT_EQ(run.status, 6);
+  EXPECT_EQ(run.err, "orvane-convert: " + (dir_ / "dipole.ff").string() + ": the picture " +
+                         (dir_ / "out/dipole.png").string() + " is a folder\n");
+  EXPECT_EQ(FolderEntries(dir_ / "out"), (std::vector<std::string>{"dipole.png", "dipole.txt"}));
+  EXPECT_TRUE(fs::is_empty(dir_ / "out/dipole.png"));
+}
+
+}  // namespace
+}  // namespace orvane

@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Times the batch of full tables with and without pictures in one run, after checking that each
+# side writes its results and pictures, and prints two ratios (exits 1 when the SVG one misses its
+# target):
+#   - orvane-convert --plot (SVG) against the same call without --plot (target: at most 1.5);
+#   - --plot=png against the same call without --plot (no target: what PNG costs).
+# The sides take turns in every run, each starting with nothing waiting to be written back; the
+# ratios are the medians of the runs' ratios, so that a burst of load from elsewhere on the host
+# spoils one run, not the figure. The load average before and after is printed with them.
+#
+#   tools/bench/plot_batch.sh [BUILD_DIR] [TABLES] [RUNS]   (build/default, 100 tables, 3 runs)
+set -euo pipefail
+source_dir=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$source_dir/build/default}
+tables=${2:-100}
+runs=${3:-3}
+convert=$build/orvane-convert/orvane-convert
+source "$source_dir/tools/bench/timing.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+mkdir "$work/in" "$work/out"
+"$build/tools/make_table" --layout eznec --mark dot --expected comma "$work/expected.txt" \
+  "$work/table.txt"
+for k in $(seq "$tables"); do cp "$work/table.txt" "$work/in/t$k.txt"; done
+
+batch_us() {
+  sync
+  bench_elapsed_us "$convert" --mark comma "$@" --out-dir "$work/out" "$work"/in/*.txt
+}
+
+for format in svg png; do
+  rm -f "$work"/out/*
+  "$convert" --mark comma --plot="$format" --out-dir "$work/out" "$work"/in/*.txt
+  for k in $(seq "$tables"); do
+    cmp -s "$work/expected.txt" "$work/out/t$k.txt" || { echo "t$k.txt differs" >&2; exit 1; }
+    [ -s "$work/out/t$k.$format" ] || { echo "no picture t$k.$format" >&2; exit 1; }
+  done
+done
+
+median() {
+  sort -g | awk '{ r[NR] = $1 } END { print (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2 }'
+}
+
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+svg_ratios= png_ratios= plain_best= svg_best= png_best=
+for run in $(seq "$runs"); do
+  # The order turns from run to run, so that no side always follows the same one.
+  case $((run % 3)) in
+    1) p=$(batch_us) s=$(batch_us --plot) g=$(batch_us --plot=png) ;;
+    2) s=$(batch_us --plot) g=$(batch_us --plot=png) p=$(batch_us) ;;
+    0) g=$(batch_us --plot=png) p=$(batch_us) s=$(batch_us --plot) ;;
+  esac
+  plain_best=$(bench_best "$plain_best" "$p")
+  svg_best=$(bench_best "$svg_best" "$s")
+  png_best=$(bench_best "$png_best" "$g")
+  svg_ratios+="$(awk -v s="$s" -v p="$p" 'BEGIN { print s / p }')"$'\n'
+  png_ratios+="$(awk -v g="$g" -v p="$p" 'BEGIN { print g / p }')"$'\n'
+done
+svg_ratio=$(grep . <<<"$svg_ratios" | median)
+png_ratio=$(grep . <<<"$png_ratios" | median)
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
+awk -v p="$plain_best" -v s="$svg_best" -v g="$png_best" -v sr="$svg_ratio" -v gr="$png_ratio" \
+  -v n="$tables" -v runs="$runs" -v cpus="$(nproc)" -v before="$load_before" \
+  -v after="$load_after" 'BEGIN {
+  printf "%d tables, %d online processors, %d runs, load average before %s, after %s\n", n, cpus, runs, before, after
+  printf "without --plot: best %.0f ms; --plot (SVG): best %.0f ms; --plot=png: best %.0f ms\n", p / 1000, s / 1000, g / 1000
+  printf "SVG / without: median ratio %.2f (target at most 1.5)\n", sr
+  printf "PNG / without: median ratio %.2f (no target)\n", gr
+  exit (sr <= 1.5) ? 0 : 1
+}'
