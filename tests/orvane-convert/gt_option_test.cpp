@@ -17,30 +17,19 @@
 #include "tests/harness/file_bytes.h"
 #include "tests/harness/nec_output.h"
 #include "tests/harness/temp_dir.h"
+#include "tests/orvane-convert/in_process_convert.h"
 
 namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Conversion;
+using testing::Convert;
 using testing::FolderEntries;
 using testing::SplitLines;
 
 const std::vector<std::string> kDefaultElevations = {"0",  "5",  "10", "15", "20",
                                                      "30", "45", "60", "90"};
-
-struct Conversion {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Conversion Convert(const std::vector<std::string>& args) {
-  const std::vector<std::string_view> views(args.begin(), args.end());
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunBatchConvert(views, out, err);
-  return {status, out.str(), err.str()};
-}
 
 std::vector<std::string> Fields(const std::string& line) {
   std::vector<std::string> fields;

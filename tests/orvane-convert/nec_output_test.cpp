@@ -23,14 +23,18 @@
 #include "tests/harness/file_bytes.h"
 #include "tests/harness/result_diff.h"
 #include "tests/harness/temp_dir.h"
+#include "tests/orvane-convert/in_process_convert.h"
 
 namespace orvane {
 namespace {
 
+using testing::Conversion;
+using testing::Convert;
 using testing::ExpectedResultBytes;
 using testing::ExpectedSummary;
 using testing::EznecTablesOf;
 using testing::FirstDifference;
+using testing::FolderEntries;
 using testing::NecModel;
 using testing::ReadFile;
 using testing::RunNec2c;
@@ -91,29 +95,6 @@ int DirectionLine(const std::vector<std::string>& lines, const std::string& thet
     }
   }
   throw std::runtime_error("no direction line for theta " + theta + ", phi " + phi);
-}
-
-struct Conversion {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Conversion Convert(const std::vector<std::string>& args) {
-  const std::vector<std::string_view> views(args.begin(), args.end());
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunBatchConvert(views, out, err);
-  return {status, out.str(), err.str()};
-}
-
-std::vector<std::string> FolderEntries(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::ranges::sort(names);
-  return names;
 }
 
 class NecOutputTest : public ::testing::Test {

@@ -26,11 +26,14 @@
 #include "tests/harness/file_bytes.h"
 #include "tests/harness/nec_output.h"
 #include "tests/harness/temp_dir.h"
+#include "tests/orvane-convert/in_process_convert.h"
 
 namespace orvane {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Conversion;
+using testing::Convert;
 using testing::FolderEntries;
 using testing::ReadFile;
 
@@ -38,20 +41,6 @@ constexpr double kPi = std::numbers::pi;
 
 double Radians(double degrees) {
   return degrees * kPi / 180.0;
-}
-
-struct Conversion {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Conversion Convert(const std::vector<std::string>& args) {
-  const std::vector<std::string_view> views(args.begin(), args.end());
-  std::ostringstream out;
-  std::ostringstream err;
-  const int status = RunBatchConvert(views, out, err);
-  return {status, out.str(), err.str()};
 }
 
 // Runs a shell command of the test's own (a renderer); its exit status.
