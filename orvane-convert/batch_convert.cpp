@@ -91,7 +91,9 @@ std::string FolderOf(const std::string& path) {
 
 // A picture needs a file to stand beside: "/dev/null.svg" is no place for one.
 std::optional<std::string> PictureRefusal(const BatchOptions& options) {
-  if (!options.plot || options.outDir || *options.result == kStandardStream) return std::nullopt;
+  if (!options.plot) return std::nullopt;
+  if (std::string why; !PicturesCanBeDrawn(why)) return "--plot needs the Cairo library: " + why;
+  if (options.outDir || *options.result == kStandardStream) return std::nullopt;
   if (ResolveResult(*options.result).kind != ResultTarget::Kind::kInPlace) return std::nullopt;
   return QuotedName(*options.result) +
          ": --plot writes a picture beside each result: give a result file or --out-dir, not a "

@@ -1,9 +1,5 @@
 #include "orvane-convert/pattern_picture.h"
 
-#include <cairo-pdf.h>
-#include <cairo-svg.h>
-#include <cairo.h>
-
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -13,6 +9,7 @@
 #include "conversion/gain_grid.h"
 #include "conversion/pattern_cuts.h"
 #include "conversion/pattern_figures.h"
+#include "orvane-convert/cairo_library.h"
 
 namespace orvane {
 namespace {
@@ -36,8 +33,8 @@ constexpr Colour kLabel{0.35, 0.35, 0.35};
 constexpr Colour kText{0, 0, 0};
 constexpr Colour kTrace{0.8, 0, 0};
 
-using Surface = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
-using Context = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+using Surface = std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)>;
+using Context = std::unique_ptr<cairo_t, decltype(&::cairo_destroy)>;
 
 double Radians(double degrees) {
   return degrees * std::numbers::pi / 180.0;
@@ -248,8 +245,13 @@ std::string PictureName(const std::string& resultName, PictureFormat format) {
   return resultName.substr(0, dot) + std::string(PictureExtension(format));
 }
 
+bool PicturesCanBeDrawn(std::string& why) {
+  return LoadCairo(why);
+}
+
 std::optional<std::string> DrawPatternPicture(std::string_view result, const PictureTitle& title,
                                               PictureFormat format) {
+  if (std::string why; !LoadCairo(why)) return std::nullopt;
   std::string bytes;
   Surface surface = format == PictureFormat::kPng
                         ? Surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPictureWidth,

@@ -23,6 +23,9 @@ struct PictureTitle {
   std::optional<std::string> frequencyMhz;  // a NEC-2 pattern's frequency
 };
 
+// Whether pictures can be drawn on this machine (Cairo's library can be loaded); otherwise why.
+bool PicturesCanBeDrawn(std::string& why);
+
 // The picture of a result file's bytes (see GainGrid) in the format's bytes; none when Cairo
 // cannot draw it (out of memory). A result without any value gives empty plots and a caption
 // saying so. Safe to call from several threads at once.
