@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <numbers>
 #include <vector>
 
@@ -252,6 +253,11 @@ bool PicturesCanBeDrawn(std::string& why) {
 std::optional<std::string> DrawPatternPicture(std::string_view result, const PictureTitle& title,
                                               PictureFormat format) {
   if (std::string why; !LoadCairo(why)) return std::nullopt;
+  // One picture at a time: Cairo's shared font and surface caches are guarded by its own atomics,
+  // which ThreadSanitizer cannot see in an uninstrumented library, so concurrent drawing is
+  // reported as a race; the lock makes the order plain to it and costs the workers little.
+  static std::mutex drawing;
+  const std::lock_guard lock(drawing);
   std::string bytes;
   Surface surface = format == PictureFormat::kPng
                         ? Surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPictureWidth,

@@ -28,7 +28,7 @@ bool PicturesCanBeDrawn(std::string& why);
 
 // The picture of a result file's bytes (see GainGrid) in the format's bytes; none when Cairo
 // cannot draw it (out of memory). A result without any value gives empty plots and a caption
-// saying so. Safe to call from several threads at once.
+// saying so. Safe to call from several threads at once; the pictures are drawn one at a time.
 std::optional<std::string> DrawPatternPicture(std::string_view result, const PictureTitle& title,
                                               PictureFormat format);
 
