@@ -43,8 +43,16 @@ class RealFileCalls final : public FileCalls {
   void Close(int fd) override { ::close(fd); }
 };
 
-RealFileCalls realCalls;
-std::atomic<FileCalls*> installedCalls{&realCalls};
+// Never destroyed: results still open at exit are closed through it by the file service's own
+// table, which another file's static destruction may reach after this file's.
+union RealCallsHolder {
+  RealFileCalls calls;
+  constexpr RealCallsHolder() : calls() {}
+  ~RealCallsHolder() {}
+};
+RealCallsHolder realHolder;
+RealFileCalls& realCalls = realHolder.calls;
+std::atomic<FileCalls*> installedCalls{&realHolder.calls};
 
 }  // namespace
 
