@@ -6,30 +6,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <array>
 #include <semaphore>
 
 #include "orvane-convert/batch_options.h"
+#include "support/line_stop.h"
 
 namespace orvane {
 namespace {
 
-constexpr char kCarriageReturn = 13;
-constexpr char kLineFeed = 10;
-constexpr char kEndMarker = 26;
 constexpr std::size_t kChunkBytes = 64 * 1024;
 // No table's line comes near this; a longer one waits for its turn to grow (see longLine_).
 constexpr std::size_t kLongLineBytes = 1024 * 1024;
 std::binary_semaphore longLineTurn(1);
-
-constexpr std::array<bool, 256> kStops = [] {
-  std::array<bool, 256> stops{};
-  for (char stop : {kCarriageReturn, kLineFeed, kEndMarker}) {
-    stops[static_cast<unsigned char>(stop)] = true;
-  }
-  return stops;
-}();
 
 }  // namespace
 
@@ -118,8 +106,7 @@ TableLineSource::Next TableStream::NextLine(Text& line) {
   for (;;) {
     const char* begin = buffer_.get() + next_;
     const char* last = buffer_.get() + end_;
-    const char* stop = std::find_if(
-        begin, last, [](char byte) { return kStops[static_cast<unsigned char>(byte)]; });
+    const char* stop = FindLineStop(begin, last);
     if (line.size() + static_cast<std::size_t>(stop - begin) > longestLine_) {
       line.clear();
       line.shrink_to_fit();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "support/error_state.h"
+#include "support/line_stop.h"
 #include "support/out_of_memory.h"
 #include "support/posix_file.h"
 #include "support/run_flags.h"
@@ -21,9 +22,6 @@
 namespace orvane {
 namespace {
 
-constexpr char kCarriageReturn = 13;
-constexpr char kLineFeed = 10;
-constexpr char kEndMarker = 26;
 constexpr char kLineEnd[] = {kCarriageReturn, kLineFeed};
 
 // A FIFO, a pipe or a terminal may have no data or no room yet: the wait for it looks at the
@@ -33,14 +31,6 @@ constexpr int kStopPollMs = 10;
 // A gathered line's storage up to this size is kept for the next line; a longer one is released
 // once its line has been delivered.
 constexpr std::size_t kKeptLineCapacity = kReadAheadBytes;
-
-constexpr std::array<bool, 256> kLineStops = [] {
-  std::array<bool, 256> stops{};
-  stops[static_cast<unsigned char>(kCarriageReturn)] = true;
-  stops[static_cast<unsigned char>(kLineFeed)] = true;
-  stops[static_cast<unsigned char>(kEndMarker)] = true;
-  return stops;
-}();
 
 struct FileEntry {
   int handle = -1;
@@ -273,8 +263,7 @@ Outcome GatherLine(std::int32_t number, Text& target) {
     for (;;) {
       const char* begin = entry->buffer.get() + entry->next;
       const char* last = entry->buffer.get() + entry->end;
-      const char* stop = std::find_if(
-          begin, last, [](char byte) { return kLineStops[static_cast<unsigned char>(byte)]; });
+      const char* stop = FindLineStop(begin, last);
       const auto piece = static_cast<std::size_t>(stop - begin);
       if (piece > kLongestLineBytes - line.size()) {
         drop();

@@ -44,6 +44,12 @@ inline const std::vector<LineCase>& LineCases() {
       {"MarkerLast", "a\r\n\x1a", {"a"}},
       {"BlanksKept", "  1.5  \r\n", {"  1.5  "}},
       {"ZeroTabHighBytesKept", "a\0b\t\x80\xff\r\nz"s, {"a\0b\t\x80\xff"s, "z"}},
+      // Lines that stop inside, at the end of and after an eight-byte word.
+      {"StopsPastEightBytes", "0123456\r01234567\n012345678\r\n0123456789abcdef\x1a",
+       {"0123456", "01234567", "012345678", "0123456789abcdef"}},
+      // Bytes one bit or one step from a stop, and high bytes, before a stop in a later word.
+      {"NearStopBytesKept", "\x0b\x0c\x0e\x09\x1b\x19\x8d\x8a\x9a\xff\x0f\r\nz"s,
+       {"\x0b\x0c\x0e\x09\x1b\x19\x8d\x8a\x9a\xff\x0f"s, "z"}},
   };
   return cases;
 }
