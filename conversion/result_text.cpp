@@ -14,13 +14,12 @@ constexpr std::size_t kLines = ValueTable::kLastValue;
 }  // namespace
 
 ResultText::ResultText()
-    : bytes_(std::make_unique_for_overwrite<char[]>(kLines * kLineBytes)),
-      size_(kLines * kLineBytes) {}
+    : bytes_(kLines * kLineBytes), size_(kLines * kLineBytes) {}
 
 void ResultText::Store(std::int32_t slot, std::string_view value) {
   if (slot < ValueTable::kFirstValue || slot > ValueTable::kLastValue) return;
   value = value.substr(0, kWidth);
-  char* line = bytes_.get() + static_cast<std::size_t>(slot - 1) * kLineBytes;
+  char* line = bytes_.data() + static_cast<std::size_t>(slot - 1) * kLineBytes;
   std::memcpy(line, value.data(), value.size());
   std::memcpy(line + value.size(), kResultLineEnd.data(), kResultLineEnd.size());
   if (value.size() != kWidth && lengths_.empty()) lengths_.assign(kLines + 1, kWidth);
@@ -30,21 +29,21 @@ void ResultText::Store(std::int32_t slot, std::string_view value) {
 void ResultText::Finish(char wantedMark) {
   if (!lengths_.empty()) {
     // Lines only move towards the start: one pass in order closes every gap.
-    char* to = bytes_.get();
+    char* to = bytes_.data();
     for (std::size_t slot = 1; slot <= kLines; ++slot) {
       const std::size_t length = lengths_[slot] + kResultLineEnd.size();
-      std::memmove(to, bytes_.get() + (slot - 1) * kLineBytes, length);
+      std::memmove(to, bytes_.data() + (slot - 1) * kLineBytes, length);
       to += length;
     }
-    size_ = static_cast<std::size_t>(to - bytes_.get());
+    size_ = static_cast<std::size_t>(to - bytes_.data());
     lengths_.clear();
   }
-  const std::size_t firstLength = std::string_view(bytes_.get(), size_).find('\r');
+  const std::size_t firstLength = std::string_view(bytes_.data(), size_).find('\r');
   MarkDetection detection;
-  DetectMark(std::string_view(bytes_.get(), firstLength), detection);
+  DetectMark(std::string_view(bytes_.data(), firstLength), detection);
   if (detection.detectedMark == Text(1, wantedMark)) return;
   // Every byte is stored back, changed or not, so that the loop is vectorised.
-  std::transform(bytes_.get(), bytes_.get() + size_, bytes_.get(),
+  std::transform(bytes_.data(), bytes_.data() + size_, bytes_.data(),
                  [wantedMark](char c) { return c == '.' || c == ',' ? wantedMark : c; });
 }
 

@@ -2,17 +2,18 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "conversion/value_table.h"
+#include "support/resident_block.h"
 
 namespace orvane {
 
 // A result file's bytes, built in place: line k holds the value of slot k (1 to 65,341) and CR LF.
-// The buffer is not zeroed first: every value is stored straight into its line, where a value of
-// 10 characters (every value of a whole table) already sits in its final place.
+// Nothing is written to the buffer before the values: every value is stored straight into its
+// line, where a value of 10 characters (every value of a whole table) already sits in its final
+// place. The buffer's pages are present from the start (see ResidentBlock).
 class ResultText {
  public:
   static constexpr std::size_t kLineBytes = ShortText::kCapacity + 2;
@@ -26,11 +27,11 @@ class ResultText {
   // otherwise every "." and "," becomes the wanted mark).
   void Finish(char wantedMark);
 
-  std::string_view view() const { return {bytes_.get(), size_}; }
+  std::string_view view() const { return {bytes_.data(), size_}; }
   operator std::string_view() const { return view(); }  // NOLINT: a result is read as its bytes
 
  private:
-  std::unique_ptr<char[]> bytes_;
+  ResidentBlock bytes_;
   std::size_t size_ = 0;
   std::vector<std::uint8_t> lengths_;  // per slot, only once a value shorter than 10 is stored
 };

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstddef>
+
+namespace orvane {
+
+// A large block of bytes that is about to be written all over, in no particular order. Its
+// pages are made present when it is made, in one call, instead of one fault at a time as the
+// first writes reach them: a result written slot by slot met a fault every few hundred slots,
+// and each costs several microseconds on a virtual machine. The bytes start as zeros, as the
+// system gives fresh pages. Throws std::bad_alloc when the memory cannot be had.
+class ResidentBlock {
+ public:
+  explicit ResidentBlock(std::size_t size);
+  ~ResidentBlock();
+  ResidentBlock(ResidentBlock&& other) noexcept;
+  ResidentBlock& operator=(ResidentBlock&& other) noexcept;
+  ResidentBlock(const ResidentBlock&) = delete;
+  ResidentBlock& operator=(const ResidentBlock&) = delete;
+
+  char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+}  // namespace orvane
