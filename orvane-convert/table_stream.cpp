@@ -49,7 +49,7 @@ TableInput::~TableInput() {
 TableStream::TableStream(int fd, std::size_t longestLine)
     : fd_(fd),
       longestLine_(longestLine),
-      buffer_(std::make_unique<char[]>(kChunkBytes)) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(kChunkBytes)) {}
 
 TableStream::~TableStream() {
   if (longLine_) longLineTurn.release();

@@ -2,31 +2,68 @@
 
 #include <sys/mman.h>
 
+#include <cstdint>
 #include <new>
 #include <utility>
 
 namespace orvane {
+namespace {
 
-ResidentBlock::ResidentBlock(std::size_t size) : size_(size) {
+// The size of a large page on x86-64. A block of at least a quarter of one is mapped on whole
+// large pages, where the system allows them: writing a fresh block of small pages costs a
+// millisecond or more per megabyte on a virtual machine, while on large pages it costs almost
+// nothing. The price is memory: up to a large page per block.
+constexpr std::size_t kLargePage = 2 * 1024 * 1024;
+constexpr std::size_t kLargePageFrom = kLargePage / 4;
+
+std::size_t MappedSize(std::size_t size) {
+  return size < kLargePageFrom ? size : (size + kLargePage - 1) / kLargePage * kLargePage;
+}
+
+// A mapping of `mapped` bytes that starts on a large page's boundary.
+char* MapAligned(std::size_t mapped) {
+  const std::size_t reserved = mapped + kLargePage;
+  void* block = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                       -1, 0);
+  if (block == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t aligned = (start + kLargePage - 1) & ~std::uintptr_t{kLargePage - 1};
+  if (aligned != start) ::munmap(block, aligned - start);
+  const std::uintptr_t tail = aligned + mapped;
+  if (tail != start + reserved) ::munmap(reinterpret_cast<void*>(tail), start + reserved - tail);
+  return reinterpret_cast<char*>(aligned);
+}
+
+}  // namespace
+
+ResidentBlock::ResidentBlock(std::size_t size) : mapped_(MappedSize(size)) {
   if (size == 0) return;
-  void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
-  if (block == MAP_FAILED) throw std::bad_alloc();
-  data_ = static_cast<char*>(block);
+  if (mapped_ == size) {
+    void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+    data_ = static_cast<char*>(block);
+    return;
+  }
+  data_ = MapAligned(mapped_);
+  if (data_ == nullptr) throw std::bad_alloc();
+  // Both are advice: without them the block still works, on small pages met one fault at a time.
+  ::madvise(data_, mapped_, MADV_HUGEPAGE);
+  ::madvise(data_, size, MADV_POPULATE_WRITE);
 }
 
 ResidentBlock::~ResidentBlock() {
-  if (data_ != nullptr) ::munmap(data_, size_);
+  if (data_ != nullptr) ::munmap(data_, mapped_);
 }
 
 ResidentBlock::ResidentBlock(ResidentBlock&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    : data_(std::exchange(other.data_, nullptr)), mapped_(std::exchange(other.mapped_, 0)) {}
 
 ResidentBlock& ResidentBlock::operator=(ResidentBlock&& other) noexcept {
   if (this != &other) {
-    if (data_ != nullptr) ::munmap(data_, size_);
+    if (data_ != nullptr) ::munmap(data_, mapped_);
     data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
+    mapped_ = std::exchange(other.mapped_, 0);
   }
   return *this;
 }

@@ -6,9 +6,9 @@ namespace orvane {
 
 // A large block of bytes that is about to be written all over, in no particular order. Its
 // pages are made present when it is made, in one call, instead of one fault at a time as the
-// first writes reach them: a result written slot by slot met a fault every few hundred slots,
-// and each costs several microseconds on a virtual machine. The bytes start as zeros, as the
-// system gives fresh pages. Throws std::bad_alloc when the memory cannot be had.
+// first writes reach them, and a block of half a megabyte or more lies on large pages where the
+// system allows it (see resident_block.cpp). The bytes start as zeros, as the system gives fresh
+// pages. Throws std::bad_alloc when the memory cannot be had.
 class ResidentBlock {
  public:
   explicit ResidentBlock(std::size_t size);
@@ -19,11 +19,10 @@ class ResidentBlock {
   ResidentBlock& operator=(const ResidentBlock&) = delete;
 
   char* data() const { return data_; }
-  std::size_t size() const { return size_; }
 
  private:
   char* data_ = nullptr;
-  std::size_t size_ = 0;
+  std::size_t mapped_ = 0;
 };
 
 }  // namespace orvane
