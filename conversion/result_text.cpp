@@ -11,6 +11,23 @@ namespace {
 constexpr std::size_t kWidth = ShortText::kCapacity;
 constexpr std::size_t kLines = ValueTable::kLastValue;
 
+constexpr bool IsMark(char c) { return c == '.' || c == ','; }
+
+// Every "." and "," of the bytes becomes `wanted`, sixteen bytes at a time in the compiler's
+// portable vectors: this pass goes over the whole result.
+void ReplaceEveryMark(char* bytes, std::size_t size, char wanted) {
+  using Bytes16 = unsigned char __attribute__((vector_size(16)));
+  std::size_t at = 0;
+  for (; size - at >= 16; at += 16) {
+    Bytes16 sixteen;
+    std::memcpy(&sixteen, bytes + at, sizeof sixteen);
+    const auto marks = reinterpret_cast<Bytes16>((sixteen == '.') | (sixteen == ','));
+    sixteen = (sixteen & ~marks) | (marks & static_cast<unsigned char>(wanted));
+    std::memcpy(bytes + at, &sixteen, sizeof sixteen);
+  }
+  std::replace_if(bytes + at, bytes + size, IsMark, wanted);
+}
+
 }  // namespace
 
 ResultText::ResultText()
@@ -42,9 +59,7 @@ void ResultText::Finish(char wantedMark) {
   MarkDetection detection;
   DetectMark(std::string_view(bytes_.data(), firstLength), detection);
   if (detection.detectedMark == Text(1, wantedMark)) return;
-  // Every byte is stored back, changed or not, so that the loop is vectorised.
-  std::transform(bytes_.data(), bytes_.data() + size_, bytes_.data(),
-                 [wantedMark](char c) { return c == '.' || c == ',' ? wantedMark : c; });
+  ReplaceEveryMark(bytes_.data(), size_, wantedMark);
 }
 
 ResultText ResultTextOf(const ValueTable& values, char wantedMark) {

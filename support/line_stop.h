@@ -1,7 +1,7 @@
 #pragma once
 
 // Where a table's line stops: the first CR, LF or end-of-file byte 26. Both readers of a table
-// search every byte of it for these, so the search looks at eight bytes at a time.
+// search every byte of it for these, so the search looks at sixteen bytes at a time.
 
 #include <algorithm>
 #include <bit>
@@ -20,29 +20,34 @@ constexpr bool IsLineStop(char byte) {
 
 namespace line_stop_detail {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101;
-constexpr std::uint64_t kHighs = 0x8080808080808080;
+// Sixteen bytes compared at once, in the compiler's portable vectors: one instruction a
+// comparison where the machine has them.
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
 
-// The high bit of each byte of `word` that equals `byte`. Exact up to the first such byte (a
-// borrow can only mark bytes after it), which is all the search uses.
-constexpr std::uint64_t BytesEqual(std::uint64_t word, char byte) {
-  const std::uint64_t zeroWhereEqual = word ^ (kOnes * static_cast<unsigned char>(byte));
-  return (zeroWhereEqual - kOnes) & ~zeroWhereEqual & kHighs;
+// The index of the first byte of `at` that is a line stop, or 16 when none is.
+inline int FirstLineStop(const char* at) {
+  Bytes16 bytes;
+  std::memcpy(&bytes, at, sizeof bytes);
+  const auto stops = (bytes == static_cast<unsigned char>(kCarriageReturn)) |
+                     (bytes == static_cast<unsigned char>(kLineFeed)) |
+                     (bytes == static_cast<unsigned char>(kEndMarker));
+  std::uint64_t halves[2];
+  std::memcpy(halves, &stops, sizeof halves);
+  const auto firstIn = [](std::uint64_t half) {
+    return std::endian::native == std::endian::little ? std::countr_zero(half) / 8
+                                                      : std::countl_zero(half) / 8;
+  };
+  if (halves[0] != 0) return firstIn(halves[0]);
+  if (halves[1] != 0) return 8 + firstIn(halves[1]);
+  return 16;
 }
 
 }  // namespace line_stop_detail
 
 // The first line stop in [at, end), or end when there is none.
 inline const char* FindLineStop(const char* at, const char* end) {
-  using namespace line_stop_detail;
-  for (; end - at >= 8; at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    // The first byte in memory becomes the lowest, whatever the machine's byte order.
-    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-    const std::uint64_t stops = BytesEqual(word, kCarriageReturn) | BytesEqual(word, kLineFeed) |
-                                BytesEqual(word, kEndMarker);
-    if (stops != 0) return at + std::countr_zero(stops) / 8;
+  for (; end - at >= 16; at += 16) {
+    if (const int first = line_stop_detail::FirstLineStop(at); first != 16) return at + first;
   }
   return std::find_if(at, end, IsLineStop);
 }

@@ -44,7 +44,7 @@ inline const std::vector<LineCase>& LineCases() {
       {"MarkerLast", "a\r\n\x1a", {"a"}},
       {"BlanksKept", "  1.5  \r\n", {"  1.5  "}},
       {"ZeroTabHighBytesKept", "a\0b\t\x80\xff\r\nz"s, {"a\0b\t\x80\xff"s, "z"}},
-      // Lines that stop inside, at the end of and after an eight-byte word.
+      // Lines that stop in either half of a sixteen-byte block, and just past it.
       {"StopsPastEightBytes", "0123456\r01234567\n012345678\r\n0123456789abcdef\x1a",
        {"0123456", "01234567", "012345678", "0123456789abcdef"}},
       // Bytes one bit or one step from a stop, and high bytes, before a stop in a later word.
