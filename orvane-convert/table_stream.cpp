@@ -55,8 +55,7 @@ TableStream::~TableStream() {
   if (longLine_) longLineTurn.release();
 }
 
-TableStream::Fill TableStream::MakeByteAvailable() {
-  if (next_ < end_) return Fill::kByte;
+TableStream::Fill TableStream::Refill() {
   for (;;) {
     const ssize_t count = ::read(fd_, buffer_.get(), kChunkBytes);
     if (count > 0) {

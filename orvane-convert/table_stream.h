@@ -54,7 +54,8 @@ class TableStream final : public TableLineSource {
 
  private:
   enum class Fill { kByte, kEnd, kFailed };
-  Fill MakeByteAvailable();
+  Fill MakeByteAvailable() { return next_ < end_ ? Fill::kByte : Refill(); }
+  Fill Refill();
   Next Fail(Fault fault, int error);
 
   int fd_;
