@@ -8,14 +8,14 @@
 
 #include "orvane-convert/batch_convert.h"
 #include "orvane-convert/standard_descriptors.h"
-#include "orvane-convert/temporary_files.h"
+#include "support/pending_removals.h"
 
 int main(int argc, char** argv) {
   orvane::TakeClosedStandardDescriptors();
   // Past a file size limit, writing then fails with EFBIG, so the temporary result is removed
   // instead of the process being killed beside it.
   std::signal(SIGXFSZ, SIG_IGN);
-  orvane::RemoveTemporaryFilesOnEndingSignals();
+  orvane::RemovePendingFilesOnSignalsFromOutside();
   // Each table's result (under 1 MB) is made on a worker and freed on the main thread. Kept in the
   // heap, its pages are reused by the next table; given back to the system at every free, they
   // were faulted in again each time: the parallel batch took about 14 % more CPU time. A block

@@ -5,14 +5,11 @@
 #include <limits.h>
 #include <pthread.h>
 #include <signal.h>
-#include <stdio.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <map>
 #include <random>
 #include <string_view>
-#include <vector>
 
 namespace orvane {
 namespace {
@@ -23,30 +20,13 @@ constexpr std::size_t kRandomLetters = 6;
 constexpr std::size_t kLongestStem = NAME_MAX - 1 - kMark.size() - kRandomLetters;
 constexpr int kMostTries = 100;
 
-constexpr int kNamedSignals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2,
-                                 SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
-
-struct Recorded {
-  int folder;
-  std::string name;
-};
-
-// Changed only with the ending signals blocked on the one thread that may handle them, so the
-// handler never sees them half changed.
-std::vector<Recorded> temporaryFiles;
+// Changed only with the signals from outside blocked on the one thread that may handle them, so
+// that a folder is never closed while a file recorded in it may still be removed.
 struct HeldFolder {
   int fd;
   int files;
 };
 std::map<std::string, HeldFolder> folders;
-
-sigset_t EndingSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int signal : kNamedSignals) sigaddset(&set, signal);
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
-  return set;
-}
 
 // The folder's descriptor, opened for its first temporary file; -1 with errno.
 int HoldFolder(const std::string& folder) {
@@ -70,14 +50,6 @@ void LetGoOfFolder(int fd) {
   }
 }
 
-void Forget(const TemporaryFile& temporary) {
-  temporaryFiles.erase(
-      std::find_if(temporaryFiles.begin(), temporaryFiles.end(), [&](const Recorded& file) {
-        return file.folder == temporary.folder && file.name == temporary.name;
-      }));
-  LetGoOfFolder(temporary.folder);
-}
-
 std::string RandomLetters() {
   static constexpr std::string_view kLetters =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
@@ -87,18 +59,6 @@ std::string RandomLetters() {
     letters += kLetters[std::uniform_int_distribution<std::size_t>(0, kLetters.size() - 1)(random)];
   }
   return letters;
-}
-
-extern "C" void RemoveAndEnd(int signal) {
-  const int savedErrno = errno;
-  for (const Recorded& file : temporaryFiles) ::unlinkat(file.folder, file.name.c_str(), 0);
-  // Blocked while this handler runs: delivered, with its default action, when it returns.
-  struct sigaction standard {};
-  standard.sa_handler = SIG_DFL;
-  sigemptyset(&standard.sa_mask);
-  ::sigaction(signal, &standard, nullptr);
-  ::raise(signal);
-  errno = savedErrno;
 }
 
 }  // namespace
@@ -114,8 +74,9 @@ int CreateTemporaryFile(const std::string& folder, const std::string& resultName
     const int fd =
         ::openat(folderFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd >= 0) {
-      temporaryFiles.push_back({folderFd, name});
-      made = {folderFd, std::move(name)};
+      made.removal = PendingRemoval(folderFd, name);
+      made.folder = folderFd;
+      made.name = std::move(name);
       return fd;
     }
     if (errno != EEXIST) break;
@@ -131,34 +92,23 @@ int RenameTemporaryFile(TemporaryFile& temporary, const std::string& resultName)
   const int renamed =
       ::renameat(temporary.folder, temporary.name.c_str(), temporary.folder, resultName.c_str());
   const int error = errno;
-  if (renamed == 0) Forget(temporary);
+  if (renamed == 0) {
+    temporary.removal.Keep();
+    LetGoOfFolder(temporary.folder);
+  }
   errno = error;
   return renamed;
 }
 
 int RemoveTemporaryFile(TemporaryFile& temporary) {
   const EndingSignalsHeld held;
-  const int error = ::unlinkat(temporary.folder, temporary.name.c_str(), 0) == 0 ? 0 : errno;
-  Forget(temporary);
+  const int error = temporary.removal.Remove();
+  LetGoOfFolder(temporary.folder);
   return error;
 }
 
-void RemoveTemporaryFilesOnEndingSignals() {
-  const sigset_t ending = EndingSignals();
-  for (int signal = 1; signal < NSIG; ++signal) {
-    if (sigismember(&ending, signal) != 1) continue;
-    struct sigaction current {};
-    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-    struct sigaction handler {};
-    handler.sa_handler = RemoveAndEnd;
-    // The other ending signals wait while the files are removed.
-    handler.sa_mask = ending;
-    ::sigaction(signal, &handler, nullptr);
-  }
-}
-
 EndingSignalsHeld::EndingSignalsHeld() {
-  const sigset_t set = EndingSignals();
+  const sigset_t set = SignalsFromOutside();
   pthread_sigmask(SIG_BLOCK, &set, &previous_);
 }
 

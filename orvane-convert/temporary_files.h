@@ -4,20 +4,24 @@
 
 #include <string>
 
-// The temporary files orvane-convert has made and not yet renamed into place. A signal that ends
-// the program removes them first, so that an interrupted run leaves none behind. Each is named
-// after its result and this program (".dipole.txt.orvane-convert-Ab12Cd"), so that one left by a
-// SIGKILL or a crash can be told for what it is, and is reached through its folder's descriptor,
-// so that its name never makes a path longer than its result's.
+#include "support/pending_removals.h"
+
+// The temporary files orvane-convert has made and not yet renamed into place. They are pending
+// removals (support/pending_removals.h): a signal that ends the program removes them first, so
+// that an interrupted run leaves none behind. Each is named after its result and this program
+// (".dipole.txt.orvane-convert-Ab12Cd"), so that one left by a SIGKILL or a crash can be told for
+// what it is, and is reached through its folder's descriptor, so that its name never makes a path
+// longer than its result's.
 //
 // Threads: only one thread may create, rename or remove temporary files, and it must be the only
-// thread on which the ending signals are not blocked (other threads are started under
-// EndingSignalsHeld).
+// thread on which the signals from outside (SignalsFromOutside) are not blocked (other threads
+// are started under EndingSignalsHeld).
 namespace orvane {
 
 struct TemporaryFile {
   int folder = -1;   // the folder's descriptor, held while it has temporary files of ours
   std::string name;  // the name in that folder
+  PendingRemoval removal;
 };
 
 // Creates a new empty file (mode 0600) in folder ("" is the working folder), for the result
@@ -34,16 +38,8 @@ int RenameTemporaryFile(TemporaryFile& temporary, const std::string& resultName)
 // failed (a folder made read-only meanwhile), the file then being left where it is.
 int RemoveTemporaryFile(TemporaryFile& temporary);
 
-// Every signal whose default action ends the process and that can come from outside it (INT,
-// TERM, HUP, PIPE, QUIT, USR1, USR2, ALRM, VTALRM, PROF, XCPU, IO, PWR, STKFLT and the real-time
-// signals), unless the program started with it ignored (as nohup does), removes the
-// temporary files and then ends the program by the same signal, so its parent sees that signal
-// (a shell: status 128 + its number). The faults (SEGV, BUS, FPE, ILL, SYS, TRAP, ABRT) keep
-// their default action: the program's state cannot be trusted then.
-void RemoveTemporaryFilesOnEndingSignals();
-
-// Holds the ending signals back on the calling thread while it lives. Threads started meanwhile
-// inherit the block for good: that keeps the handler on the thread that makes the files.
+// Holds the signals from outside back on the calling thread while it lives. Threads started
+// meanwhile inherit the block for good: that keeps the handler on the thread that makes the files.
 class EndingSignalsHeld {
  public:
   EndingSignalsHeld();

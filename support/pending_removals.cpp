@@ -1,6 +1,7 @@
 #include "support/pending_removals.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -10,20 +11,89 @@
 #include <utility>
 
 namespace orvane {
+namespace {
 
-// The name is written before the record is published and never changed afterwards; `live` is
-// the only field that changes.
+enum State : int {
+  kFree,  // no owner: the next removal recorded may take it
+  kHeld,  // an owner's, whose file is not to be removed (its name may be being written)
+  kLive,  // an owner's, whose file is removed by RemovePendingFiles
+};
+
+}  // namespace
+
+// The folder and the name are written while the record is not live, and read (by
+// RemovePendingFiles) only while it is; `next` never changes once the record is published.
 struct PendingRemoval::Record {
-  std::atomic<bool> live{true};
+  std::atomic<int> state{kHeld};
   Record* next = nullptr;
-  std::unique_ptr<char[]> path;
+  int folder = AT_FDCWD;
+  std::unique_ptr<char[]> name;
+  std::size_t room = 0;  // the bytes name can hold
 };
 
 namespace {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kOtherSignalsFromOutside[] = {SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
+                                            SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 std::atomic<PendingRemoval::Record*> records{nullptr};
+// RemovePendingFiles calls under way. While there is one, a settled record is not freed: that
+// call may be reading its name.
+std::atomic<int> removing{0};
+
+PendingRemoval::Record* RecordFor(int folder, const std::string& name) {
+  PendingRemoval::Record* record = nullptr;
+  for (auto* listed = records.load(std::memory_order_acquire); listed != nullptr;
+       listed = listed->next) {
+    int free = kFree;
+    if (listed->state.compare_exchange_strong(free, kHeld)) {
+      record = listed;
+      break;
+    }
+  }
+  std::unique_ptr<PendingRemoval::Record> made;
+  if (record == nullptr) {
+    made = std::make_unique<PendingRemoval::Record>();
+    record = made.get();
+  }
+  if (record->room < name.size() + 1) {
+    try {
+      record->name = std::make_unique<char[]>(name.size() + 1);
+    } catch (...) {
+      // Never live since it was taken: no removal can be reading it.
+      if (!made) record->state.store(kFree);
+      throw;
+    }
+    record->room = name.size() + 1;
+  }
+  std::memcpy(record->name.get(), name.c_str(), name.size() + 1);
+  record->folder = folder;
+  if (made) {
+    record->next = records.load(std::memory_order_relaxed);
+    while (!records.compare_exchange_weak(record->next, record, std::memory_order_release,
+                                          std::memory_order_relaxed)) {
+    }
+    made.release();
+  }
+  record->state.store(kLive, std::memory_order_release);
+  return record;
+}
+
+// Settles the record, removing its file if it is still live and remove is set: 0, or the errno
+// of a removal that failed.
+int Settle(PendingRemoval::Record* record, bool remove) {
+  int error = 0;
+  // Whoever ends `kLive` first removes the file: this call or RemovePendingFiles.
+  if (record->state.exchange(kHeld) == kLive && remove &&
+      ::unlinkat(record->folder, record->name.get(), 0) != 0) {
+    error = errno;
+  }
+  // A removal that began before the exchange above may still be reading the name: the record
+  // is then never reused.
+  if (removing.load() == 0) record->state.store(kFree);
+  return error;
+}
 
 void RemoveAndEnd(int signal) {
   const int savedErrno = errno;
@@ -37,18 +107,25 @@ void RemoveAndEnd(int signal) {
   errno = savedErrno;
 }
 
+void RemovePendingFilesOn(const sigset_t& signals) {
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&signals, signal) != 1) continue;
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction handler {};
+    handler.sa_handler = RemoveAndEnd;
+    // The other signals of the set wait while the files are removed.
+    handler.sa_mask = signals;
+    ::sigaction(signal, &handler, nullptr);
+  }
+}
+
 }  // namespace
 
-PendingRemoval::PendingRemoval(const std::string& path) {
-  auto record = std::make_unique<Record>();
-  record->path = std::make_unique<char[]>(path.size() + 1);
-  std::memcpy(record->path.get(), path.c_str(), path.size() + 1);
-  record->next = records.load(std::memory_order_relaxed);
-  while (!records.compare_exchange_weak(record->next, record.get(), std::memory_order_release,
-                                        std::memory_order_relaxed)) {
-  }
-  record_ = record.release();
-}
+PendingRemoval::PendingRemoval(const std::string& path) : record_(RecordFor(AT_FDCWD, path)) {}
+
+PendingRemoval::PendingRemoval(int folder, const std::string& name)
+    : record_(RecordFor(folder, name)) {}
 
 PendingRemoval::~PendingRemoval() {
   Remove();
@@ -66,38 +143,43 @@ PendingRemoval& PendingRemoval::operator=(PendingRemoval&& other) noexcept {
 }
 
 void PendingRemoval::Keep() {
-  if (record_ != nullptr) record_->live.store(false, std::memory_order_release);
-  record_ = nullptr;
+  if (record_ != nullptr) Settle(std::exchange(record_, nullptr), false);
 }
 
-void PendingRemoval::Remove() {
-  if (record_ == nullptr) return;
-  // Whoever clears `live` first removes the file: this call or a signal handler.
-  if (record_->live.exchange(false, std::memory_order_acq_rel)) ::unlink(record_->path.get());
-  record_ = nullptr;
+int PendingRemoval::Remove() {
+  return record_ != nullptr ? Settle(std::exchange(record_, nullptr), true) : 0;
 }
 
 void RemovePendingFiles() {
+  removing.fetch_add(1);
   for (PendingRemoval::Record* record = records.load(std::memory_order_acquire); record != nullptr;
        record = record->next) {
-    if (record->live.exchange(false, std::memory_order_acq_rel)) ::unlink(record->path.get());
+    int live = kLive;
+    if (record->state.compare_exchange_strong(live, kHeld)) {
+      ::unlinkat(record->folder, record->name.get(), 0);
+    }
   }
+  removing.fetch_sub(1);
 }
 
 void RemovePendingFilesOnEndingSignals() {
   sigset_t ending;
   sigemptyset(&ending);
   for (int signal : kEndingSignals) sigaddset(&ending, signal);
-  for (int signal : kEndingSignals) {
-    struct sigaction current {};
-    ::sigaction(signal, nullptr, &current);
-    if (current.sa_handler == SIG_IGN) continue;
-    struct sigaction handler {};
-    handler.sa_handler = RemoveAndEnd;
-    // The other ending signals wait while the files are removed.
-    handler.sa_mask = ending;
-    ::sigaction(signal, &handler, nullptr);
-  }
+  RemovePendingFilesOn(ending);
+}
+
+sigset_t SignalsFromOutside() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : kEndingSignals) sigaddset(&set, signal);
+  for (int signal : kOtherSignalsFromOutside) sigaddset(&set, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+  return set;
+}
+
+void RemovePendingFilesOnSignalsFromOutside() {
+  RemovePendingFilesOn(SignalsFromOutside());
 }
 
 }  // namespace orvane

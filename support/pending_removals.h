@@ -1,5 +1,7 @@
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 // Files that must not outlive an interrupted run: the temporary file a result is written to, and
@@ -8,13 +10,17 @@
 // EndProcess (critical errors, the end of the run).
 namespace orvane {
 
-// A name recorded for removal. Removal is done from signal handlers, so the records are never
-// freed or reused: a handler never reads a name being written.
+// A name recorded for removal. Removal is done from signal handlers, so a record is never freed,
+// and is reused only once no handler can be reading it: a handler never reads a name being
+// written.
 class PendingRemoval {
  public:
   PendingRemoval() = default;
   // Records path. Throws std::bad_alloc when there is no memory for the record.
   explicit PendingRemoval(const std::string& path);
+  // Records name in the folder open as folder, which must stay open until the file is settled:
+  // the name is reached through it wherever the folder is moved meanwhile.
+  PendingRemoval(int folder, const std::string& name);
   // Removes the file unless Keep was called.
   ~PendingRemoval();
   PendingRemoval(PendingRemoval&& other) noexcept;
@@ -24,8 +30,9 @@ class PendingRemoval {
 
   // The file stays (it was renamed into place, or it is not ours to remove).
   void Keep();
-  // Removes the file now.
-  void Remove();
+  // Removes the file now: 0, or the errno of a removal that failed, the file then being left
+  // where it is (it is no longer recorded either way).
+  int Remove();
 
   struct Record;
 
@@ -40,5 +47,15 @@ void RemovePendingFiles();
 // does), remove the pending files and then end the program by the same signal, as they would
 // have without the handler.
 void RemovePendingFilesOnEndingSignals();
+
+// Every signal whose default action ends the process and that can come from outside it (INT,
+// TERM, HUP, PIPE, QUIT, USR1, USR2, ALRM, VTALRM, PROF, XCPU, IO, PWR, STKFLT and the real-time
+// signals). The faults (SEGV, BUS, FPE, ILL, SYS, TRAP, ABRT) are not among them: the program's
+// state cannot be trusted then.
+sigset_t SignalsFromOutside();
+
+// As RemovePendingFilesOnEndingSignals, for every signal of SignalsFromOutside: its parent sees
+// the signal that ended the program (a shell: status 128 + its number).
+void RemovePendingFilesOnSignalsFromOutside();
 
 }  // namespace orvane
