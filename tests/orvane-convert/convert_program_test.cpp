@@ -868,31 +868,44 @@ TEST_F(ConvertProgramTest, JobsAtTheirBoundOnEndlessLinesKeepMemoryBounded) {
 }
 
 // A batch stopped at a random moment: the program ends by the signal (or finished first), no
-// temporary file is left, and every result is either the old file or the whole new one.
-TEST_F(ConvertProgramTest, ABatchStoppedBySignalsLeavesNoTemporaryFileAndOnlyWholeResults) {
-  constexpr int kTables = 16;
+// temporary file is left, and every result, text or picture, is either the old file or the whole
+// new one.
+struct StopCase {
+  const char* what;
+  int tables;
+  std::vector<std::string> options;
+  bool pictures;  // --plot: the old files are pictures, and each table's picture is checked too
+  std::vector<int> signals;
+  int runsPerSignal;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class BatchStoppedBySignals : public ConvertProgramTest,
+                              public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(BatchStoppedBySignals, LeavesNoTemporaryFileAndOnlyWholeResults) {
+  const StopCase& c = GetParam();
   const fs::path in = dir_ / "in";
   const fs::path out = dir_ / "out";
   fs::create_directory(in);
-  std::vector<std::string> args = {"--mark", "comma", "--jobs", "2", "--out-dir", out.string()};
-  std::vector<std::string> names;
-  for (int k = 0; k < kTables; ++k) {
-    names.push_back("t" + std::to_string(k) + ".txt");
-    WriteFile(in / names.back(), tableBytes_);
-    args.push_back((in / names.back()).string());
+  std::vector<std::string> args = c.options;
+  args.insert(args.end(), {"--out-dir", out.string()});
+  const auto named = [](int k, const char* extension) {
+    return "t" + std::to_string(k) + extension;
+  };
+  for (int k = 0; k < c.tables; ++k) {
+    WriteFile(in / named(k, ".txt"), tableBytes_);
+    args.push_back((in / named(k, ".txt")).string());
   }
   const std::string old = "old\r\n";
   const auto reset = [&] {
     fs::remove_all(out);
     fs::create_directory(out);
-    for (int k = 0; k < kTables; k += 2) WriteFile(out / names[k], old);
-  };
-  const auto check = [&] {
-    std::vector<std::string> entries = FolderEntries(out);
-    for (const std::string& entry : entries) {
-      EXPECT_FALSE(entry.starts_with(".")) << "left behind: " << entry;
-      const std::string bytes = ReadFile(out / entry);
-      EXPECT_TRUE(bytes == expected_ || bytes == old) << entry << " is cut: " << bytes.size();
+    for (int k = 0; k < c.tables; k += 2) {
+      WriteFile(out / named(k, c.pictures ? ".png" : ".txt"), old);
     }
   };
 
@@ -902,12 +915,32 @@ TEST_F(ConvertProgramTest, ABatchStoppedBySignalsLeavesNoTemporaryFileAndOnlyWho
   const Ended whole = RunProgram(Launch::Of(args));
   const auto duration = std::chrono::steady_clock::now() - started;
   ASSERT_EQ(whole.code, 0) << whole.err;
+  // The whole result of each table. Each picture's caption names its own result: the pictures
+  // are those of the whole batch.
+  std::map<std::string, std::string> wholes;
+  for (int k = 0; k < c.tables; ++k) {
+    wholes[named(k, ".txt")] = expected_;
+    if (c.pictures) {
+      std::string& picture = wholes[named(k, ".png")];
+      picture = ReadFile(out / named(k, ".png"));
+      ASSERT_TRUE(picture.starts_with("\x89PNG\r\n")) << named(k, ".png");
+    }
+  }
+  const auto check = [&] {
+    for (const std::string& entry : FolderEntries(out)) {
+      EXPECT_FALSE(entry.starts_with(".")) << "left behind: " << entry;
+      const std::string bytes = ReadFile(out / entry);
+      const auto made = wholes.find(entry);
+      EXPECT_TRUE((made != wholes.end() && bytes == made->second) || bytes == old)
+          << entry << " is cut: " << bytes.size();
+    }
+  };
   check();
 
   std::mt19937 random(std::random_device{}());
   int stoppedBySignal = 0;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
-    for (int run = 0; run < 6; ++run) {
+  for (const int signal : c.signals) {
+    for (int run = 0; run < c.runsPerSignal; ++run) {
       reset();
       int none[2];
       ASSERT_EQ(::pipe2(none, O_CLOEXEC), 0);
@@ -931,6 +964,23 @@ TEST_F(ConvertProgramTest, ABatchStoppedBySignalsLeavesNoTemporaryFileAndOnlyWho
   }
   EXPECT_GT(stoppedBySignal, 0) << "no run was stopped before it ended";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, BatchStoppedBySignals,
+    ::testing::Values(StopCase{"Results",
+                               16,
+                               {"--mark", "comma", "--jobs", "2"},
+                               false,
+                               {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM},
+                               6},
+                      // Pictures are written as results are.
+                      StopCase{"Pictures",
+                               8,
+                               {"--mark", "comma", "--plot=png", "--jobs", "2"},
+                               true,
+                               {SIGINT, SIGTERM, SIGHUP, SIGPIPE},
+                               3}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // Standard output whose reader has gone, as under "| head": the first summary line (a batch) or
 // the first piece of the result ("- -") ends the program by SIGPIPE, which removes the temporary
@@ -1002,76 +1052,6 @@ TEST_F(ConvertProgramTest, ASignalIgnoredAtTheStartStaysIgnored) {
   EXPECT_FALSE(ended.signaled);
   EXPECT_EQ(ended.code, 0);
   EXPECT_TRUE(ReadFile(out / "stdin.txt") == expected_);
-}
-
-// Pictures are written as results are: a batch with --plot stopped at a random moment leaves no
-// temporary file, and every picture is the old file or the whole new one.
-TEST_F(ConvertProgramTest, ABatchWithPicturesStoppedBySignalsLeavesOnlyWholePictures) {
-  constexpr int kTables = 8;
-  const fs::path in = dir_ / "in";
-  const fs::path out = dir_ / "out";
-  fs::create_directory(in);
-  std::vector<std::string> args = {"--mark", "comma", "--plot=png", "--jobs", "2", "--out-dir",
-                                   out.string()};
-  for (int k = 0; k < kTables; ++k) {
-    WriteFile(in / ("t" + std::to_string(k) + ".txt"), tableBytes_);
-    args.push_back((in / ("t" + std::to_string(k) + ".txt")).string());
-  }
-  const std::string old = "old\r\n";
-  const auto reset = [&] {
-    fs::remove_all(out);
-    fs::create_directory(out);
-    for (int k = 0; k < kTables; k += 2) WriteFile(out / ("t" + std::to_string(k) + ".png"), old);
-  };
-
-  reset();
-  const auto started = std::chrono::steady_clock::now();
-  const Ended whole = RunProgram(Launch::Of(args));
-  const auto duration = std::chrono::steady_clock::now() - started;
-  ASSERT_EQ(whole.code, 0) << whole.err;
-  // Each picture's caption names its own result.
-  std::map<std::string, std::string> pictures;
-  for (int k = 0; k < kTables; ++k) {
-    const std::string name = "t" + std::to_string(k) + ".png";
-    pictures[name] = ReadFile(out / name);
-    ASSERT_TRUE(pictures[name].starts_with("\x89PNG\r\n")) << name;
-  }
-  const auto check = [&] {
-    for (const std::string& entry : FolderEntries(out)) {
-      EXPECT_FALSE(entry.starts_with(".")) << "left behind: " << entry;
-      if (!entry.ends_with(".png")) continue;
-      const std::string bytes = ReadFile(out / entry);
-      EXPECT_TRUE(bytes == pictures[entry] || bytes == old) << entry << " is cut: " << bytes.size();
-    }
-  };
-  check();
-
-  std::mt19937 random(std::random_device{}());
-  int stoppedBySignal = 0;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
-    for (int run = 0; run < 3; ++run) {
-      reset();
-      int none[2];
-      ASSERT_EQ(::pipe2(none, O_CLOEXEC), 0);
-      ::close(none[1]);
-      const pid_t child = Start(Launch::Of(args), none[0], STDOUT_FILENO, STDERR_FILENO);
-      ::close(none[0]);
-      std::uniform_int_distribution<long> delay(
-          0, std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
-      std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-      ::kill(child, signal);
-      const Ended ended = Wait(child);
-      SCOPED_TRACE("signal " + std::to_string(signal));
-      if (ended.signaled) {
-        EXPECT_EQ(ended.code, signal);
-        ++stoppedBySignal;
-      } else {
-        EXPECT_EQ(ended.code, 0);
-      }
-      check();
-    }
-  }
-  EXPECT_GT(stoppedBySignal, 0) << "no run was stopped before it ended";
 }
 
 }  // namespace
