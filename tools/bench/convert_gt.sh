@@ -7,14 +7,10 @@
 #
 #   tools/bench/convert_gt.sh [BUILD_DIR] [TABLES] [RUNS]   (build/default, 100 tables, 5 runs)
 set -euo pipefail
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$source_dir/build/default}
+source "$(dirname "$0")/timing.sh"
+bench_setup "${1:-}"
 tables=${2:-100}
 runs=${3:-5}
-convert=$build/orvane-convert/orvane-convert
-source "$source_dir/tools/bench/timing.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 nec2c -i "$source_dir/tests/data/nec/yagi_free_space.nec" -o "$work/yagi.out"
 "$build/tools/nec_table" "$work/yagi.out" "$work/table.txt"
@@ -31,7 +27,7 @@ batch_us() {
   sync
   bench_elapsed_us "$convert" --mark comma "$@" --out-dir "$work/out" "$work"/in/*.txt
 }
-load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+load_before=$(bench_load)
 plain_best= gt_best= pairs=
 for run in $(seq "$runs"); do
   if ((run % 2)); then
@@ -42,9 +38,8 @@ for run in $(seq "$runs"); do
   plain_best=$(bench_best "$plain_best" "$p") gt_best=$(bench_best "$gt_best" "$g")
   pairs+="$g $p"$'\n'
 done
-load_after=$(cut -d' ' -f1-3 /proc/loadavg)
-ratio=$(awk 'NF { print $1 / $2 }' <<<"$pairs" | sort -g |
-  awk '{ r[NR] = $1 } END { print (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2 }')
+load_after=$(bench_load)
+ratio=$(awk 'NF { print $1 / $2 }' <<<"$pairs" | bench_median)
 
 awk -v p="$plain_best" -v g="$gt_best" -v ratio="$ratio" -v n="$tables" -v runs="$runs" \
   -v cpus="$(nproc)" -v before="$load_before" -v after="$load_after" 'BEGIN {

@@ -9,16 +9,12 @@
 #
 #   tools/bench/convert_memory.sh [BUILD_DIR] [TABLES]   (build/default, 1000 tables)
 set -euo pipefail
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$source_dir/build/default}
+source "$(dirname "$0")/timing.sh"
+bench_setup "${1:-}"
 tables=${2:-1000}
-convert=$build/orvane-convert/orvane-convert
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 mkdir "$work/in" "$work/out" "$work/endless" "$work/refused"
-"$build/tools/make_table" --layout eznec --mark dot --expected comma "$work/expected.txt" \
-  "$work/table.txt"
+bench_table
 for k in $(seq "$tables"); do ln "$work/table.txt" "$work/in/t$k.txt"; done
 for k in $(seq 24); do
   printf x >"$work/endless/e$k.txt"

@@ -7,21 +7,12 @@
 #
 #   tools/bench/convert_vs_awk.sh [BUILD_DIR] [RUNS]     (defaults: build/default, 10 runs each)
 set -euo pipefail
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$source_dir/build/default}
+source "$(dirname "$0")/timing.sh"
+bench_setup "${1:-}"
 runs=${2:-10}
-convert=$build/orvane-convert/orvane-convert
-awk_baseline=$source_dir/tools/bench/awk_baseline.sh
-source "$source_dir/tools/bench/timing.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
-"$build/tools/make_table" --layout eznec --mark dot --expected comma "$work/expected.txt" \
-  "$work/table.txt"
-"$convert" --mark comma "$work/table.txt" "$work/convert.txt"
-"$awk_baseline" "$work/table.txt" comma "$work/awk.txt"
-cmp "$work/expected.txt" "$work/convert.txt"
-cmp "$work/expected.txt" "$work/awk.txt"
+bench_table
+bench_check_against_awk
 
 # The best of the runs; the two sides take turns so that a busy moment of the machine does not
 # favour either.

@@ -9,12 +9,9 @@
 #
 #   tools/bench/nec_memory.sh [BUILD_DIR] [PATTERNS]     (defaults: build/default, 100 patterns)
 set -euo pipefail
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$source_dir/build/default}
+source "$(dirname "$0")/timing.sh"
+bench_setup "${1:-}"
 patterns=${2:-100}
-convert=$build/orvane-convert/orvane-convert
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 nec2c -i "$source_dir/tests/data/nec/dipole_over_ground.nec" -o "$work/model.out"
 mkdir "$work/one" "$work/many"

@@ -9,21 +9,12 @@
 #
 #   tools/bench/one_table.sh [BUILD_DIR] [ROUNDS]     (defaults: build/default, 21 rounds)
 set -euo pipefail
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$source_dir/build/default}
+source "$(dirname "$0")/timing.sh"
+bench_setup "${1:-}"
 rounds=${2:-21}
-convert=$build/orvane-convert/orvane-convert
-awk_baseline=$source_dir/tools/bench/awk_baseline.sh
-source "$source_dir/tools/bench/timing.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
-"$build/tools/make_table" --layout eznec --mark dot --expected comma "$work/expected.txt" \
-  "$work/table.txt"
-"$convert" --mark comma "$work/table.txt" "$work/convert.txt"
-"$awk_baseline" "$work/table.txt" comma "$work/awk.txt"
-cmp "$work/expected.txt" "$work/convert.txt"
-cmp "$work/expected.txt" "$work/awk.txt"
+bench_table
+bench_check_against_awk
 
 elapsed_us() {
   sync
@@ -39,7 +30,7 @@ side() {
 # cat's output is the copy, not the discarded standard output of the timing helper.
 cat() { command cat "$1" >"${2#>}"; }
 
-load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+load_before=$(bench_load)
 orders=("convert awk cat" "awk cat convert" "cat convert awk")
 rows=
 for round in $(seq "$rounds"); do
@@ -47,16 +38,13 @@ for round in $(seq "$rounds"); do
   for name in ${orders[round % 3]}; do us[$name]=$(side "$name"); done
   rows+="${us[convert]} ${us[awk]} ${us[cat]}"$'\n'
 done
-load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+load_after=$(bench_load)
 
-median() {
-  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-convert_ms=$(awk 'NF { print $1 / 1000 }' <<<"$rows" | median)
-awk_ms=$(awk 'NF { print $2 / 1000 }' <<<"$rows" | median)
-cat_ms=$(awk 'NF { print $3 / 1000 }' <<<"$rows" | median)
-awk_ratio=$(awk 'NF { print $2 / $1 }' <<<"$rows" | median)
-floor_ratio=$(awk 'NF { print $1 / $3 }' <<<"$rows" | median)
+convert_ms=$(awk 'NF { print $1 / 1000 }' <<<"$rows" | bench_median)
+awk_ms=$(awk 'NF { print $2 / 1000 }' <<<"$rows" | bench_median)
+cat_ms=$(awk 'NF { print $3 / 1000 }' <<<"$rows" | bench_median)
+awk_ratio=$(awk 'NF { print $2 / $1 }' <<<"$rows" | bench_median)
+floor_ratio=$(awk 'NF { print $1 / $3 }' <<<"$rows" | bench_median)
 
 awk -v c="$convert_ms" -v a="$awk_ms" -v f="$cat_ms" -v ar="$awk_ratio" -v fr="$floor_ratio" \
   -v rounds="$rounds" -v before="$load_before" -v after="$load_after" -v cpus="$(nproc)" 'BEGIN {

@@ -1,9 +1,48 @@
-# Timing helpers for the benchmark scripts; source it, it is not a benchmark itself.
+# Setup and timing helpers for the benchmark scripts; source it, it is not a benchmark itself.
+# Sourcing sets source_dir (the source tree) and awk_baseline (the awk one-liner).
 #
+#   bench_setup BUILD_DIR            sets build (BUILD_DIR, or build/default when empty), convert
+#                                    (its orvane-convert) and work (a new folder, removed at exit)
+#   bench_table                      $work/table.txt, a full EZNEC table with dot marks, and
+#                                    $work/expected.txt, its result with comma marks
+#   bench_check_against_awk          orvane-convert and the awk baseline both write that result
+#                                    ($work/convert.txt, $work/awk.txt); fails when one does not
+#   bench_load                       the load averages over 1, 5 and 15 minutes
+#   bench_median                     the median of the numbers read, one a line
 #   bench_elapsed_us CMD...          microseconds of one run of CMD (its output discarded)
 #   bench_best BEST NEW              the smaller of the two; BEST may be empty
 #   bench_cpu_ms RUNS FILE CMD...    user + system milliseconds per run over RUNS runs of CMD
 #                                    (FILE holds /usr/bin/time's output)
+
+source_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+awk_baseline=$source_dir/tools/bench/awk_baseline.sh
+
+bench_setup() {
+  build=${1:-$source_dir/build/default}
+  convert=$build/orvane-convert/orvane-convert
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+}
+
+bench_table() {
+  "$build/tools/make_table" --layout eznec --mark dot --expected comma "$work/expected.txt" \
+    "$work/table.txt"
+}
+
+bench_check_against_awk() {
+  "$convert" --mark comma "$work/table.txt" "$work/convert.txt"
+  "$awk_baseline" "$work/table.txt" comma "$work/awk.txt"
+  cmp "$work/expected.txt" "$work/convert.txt"
+  cmp "$work/expected.txt" "$work/awk.txt"
+}
+
+bench_load() {
+  cut -d' ' -f1-3 /proc/loadavg
+}
+
+bench_median() {
+  sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
 
 # Read from bash's own clock, so that no helper process is timed with the command.
 bench_elapsed_us() {
