@@ -258,8 +258,10 @@ struct EndingCase {
 class EndingWhileWriting : public StagedResultTest,
                            public ::testing::WithParamInterface<EndingCase> {};
 
+// The "fast" death-test style: the child must write in this test's folder (a re-run test would
+// make a folder of its own, and the check below would look at an untouched one).
 TEST_P(EndingWhileWriting, LeavesTheOldFileOrNone) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  GTEST_FLAG_SET(death_test_style, "fast");
   const EndingCase& c = GetParam();
   WriteFile(dir_ / "old.txt", "old\r\n");
   const auto writeBoth = [&] {
