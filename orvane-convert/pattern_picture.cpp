@@ -76,19 +76,42 @@ std::string Degrees(int angle) {
   return std::to_string(angle) + "\u00b0";
 }
 
+struct Point {
+  double x, y;
+};
+// A run of a trace's points, drawn as one line.
+using Polyline = std::vector<Point>;
+
+// What one polar plot shows, worked out before any drawing.
+struct PolarPlot {
+  PolarPlotPlace place;
+  bool upperHalfOnly = false;  // the upper half of the grid only (a pattern over a ground)
+  std::string title;
+  std::vector<std::string> spokeLabels;  // the spokes at 0, 30, 60... degrees
+  std::vector<Polyline> trace;
+};
+
+// Everything the picture shows: made outside the drawing lock, so that only Cairo's own work is
+// done one picture at a time.
+struct PictureContent {
+  PolarPlot azimuthPlot;
+  PolarPlot elevationPlot;
+  std::vector<std::string> caption;
+};
+
 // Rings at kRingsDb with their labels, spokes every 10 degrees labelled every 30: the whole
-// circle, or its upper half only. label(angle) names a spoke.
-template <typename SpokeLabel>
-void DrawGrid(cairo_t* cr, const PolarPlotPlace& place, bool upperHalfOnly, SpokeLabel label) {
-  const double lastAngle = upperHalfOnly ? 180 : 350;
+// circle, or its upper half only.
+void DrawGrid(cairo_t* cr, const PolarPlot& plot) {
+  const PolarPlotPlace& place = plot.place;
+  const double lastAngle = plot.upperHalfOnly ? 180 : 350;
   cairo_set_line_width(cr, 1);
   SetColour(cr, kGrid);
   for (double ring : kRingsDb) {
     const double radius = ScaleRadius(place, ring);
     cairo_new_sub_path(cr);
     // Cairo's angles grow clockwise on the picture.
-    cairo_arc(cr, place.centreX, place.centreY, radius, upperHalfOnly ? -std::numbers::pi : 0,
-              upperHalfOnly ? 0 : 2 * std::numbers::pi);
+    cairo_arc(cr, place.centreX, place.centreY, radius, plot.upperHalfOnly ? -std::numbers::pi : 0,
+              plot.upperHalfOnly ? 0 : 2 * std::numbers::pi);
   }
   const double innermost = ScaleRadius(place, kRingsDb[std::size(kRingsDb) - 1]);
   for (double angle = 0; angle <= lastAngle; angle += 10) {
@@ -102,13 +125,12 @@ void DrawGrid(cairo_t* cr, const PolarPlotPlace& place, bool upperHalfOnly, Spok
 
   cairo_set_font_size(cr, kTextSize);
   SetColour(cr, kText);
-  for (double angle = 0; angle <= lastAngle; angle += 30) {
+  for (std::size_t k = 0; k < plot.spokeLabels.size(); ++k) {
     double x, y;
-    PlotPoint(place, angle, place.radius + 17, x, y);
-    Text(cr, label(static_cast<int>(angle)), x, y, true);
+    PlotPoint(place, 30.0 * static_cast<double>(k), place.radius + 17, x, y);
+    Text(cr, plot.spokeLabels[k], x, y, true);
   }
   // The rings' labels stand on the spoke at 100 degrees, left of the zenith and of 0 dB's spoke.
-  cairo_set_font_size(cr, kTextSize);
   SetColour(cr, kLabel);
   for (double ring : kRingsDb) {
     double x, y;
@@ -118,10 +140,8 @@ void DrawGrid(cairo_t* cr, const PolarPlotPlace& place, bool upperHalfOnly, Spok
 }
 
 // The cut's trace; a missing value breaks it.
-void DrawTrace(cairo_t* cr, const PolarPlotPlace& place, const PatternCut& cut, double peakDbi) {
-  cairo_set_line_width(cr, 2);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  SetColour(cr, kTrace);
+std::vector<Polyline> TraceOf(const PolarPlotPlace& place, const PatternCut& cut, double peakDbi) {
+  std::vector<Polyline> trace;
   bool drawing = false;
   for (std::int32_t k = 0; k <= PatternCut::kAngles; ++k) {
     const std::optional<double>& gain = cut.gains[static_cast<std::size_t>(k % PatternCut::kAngles)];
@@ -129,14 +149,22 @@ void DrawTrace(cairo_t* cr, const PolarPlotPlace& place, const PatternCut& cut, 
       drawing = false;
       continue;
     }
-    double x, y;
-    PlotPoint(place, k, ScaleRadius(place, *gain - peakDbi), x, y);
-    if (drawing) {
-      cairo_line_to(cr, x, y);
-    } else {
-      cairo_move_to(cr, x, y);
-    }
+    if (!drawing) trace.emplace_back();
+    Point point;
+    PlotPoint(place, k, ScaleRadius(place, *gain - peakDbi), point.x, point.y);
+    trace.back().push_back(point);
     drawing = true;
+  }
+  return trace;
+}
+
+void DrawTrace(cairo_t* cr, const std::vector<Polyline>& trace) {
+  cairo_set_line_width(cr, 2);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  SetColour(cr, kTrace);
+  for (const Polyline& line : trace) {
+    cairo_move_to(cr, line.front().x, line.front().y);
+    for (std::size_t k = 1; k < line.size(); ++k) cairo_line_to(cr, line[k].x, line[k].y);
   }
   cairo_stroke(cr);
 }
@@ -162,9 +190,39 @@ std::vector<std::string> CaptionLines(const PictureTitle& title,
   };
 }
 
-void Draw(cairo_t* cr, std::string_view result, const PictureTitle& title) {
+PictureContent ContentOf(std::string_view result, const PictureTitle& title) {
   const GainGrid grid(result);
   const std::optional<PatternFigures> figures = FiguresOf(grid);
+  const std::int32_t azimuth = figures ? figures->peakAzimuth % 360 : 0;
+  const std::int32_t opposite = (azimuth + 180) % 360;
+
+  PictureContent content;
+  PolarPlot& azimuthPlot = content.azimuthPlot;
+  azimuthPlot.place = kAzimuthPlotPlace;
+  azimuthPlot.title = "Azimuth, elevation " + (figures ? Degrees(figures->peakElevation) : "");
+  PolarPlot& elevationPlot = content.elevationPlot;
+  elevationPlot.place = kElevationPlotPlace;
+  elevationPlot.upperHalfOnly = figures && figures->overGround;
+  elevationPlot.title = "Elevation, azimuth " + Degrees(azimuth) + " (right) and " +
+                        Degrees(opposite) + " (left)";
+  for (int angle = 0; angle < 360; angle += 30) {
+    azimuthPlot.spokeLabels.push_back(Degrees(angle));
+    if (angle <= 180 || !elevationPlot.upperHalfOnly) {
+      elevationPlot.spokeLabels.push_back(
+          Degrees(ElevationCutDirection(azimuth, angle).elevation));
+    }
+  }
+  if (figures) {
+    azimuthPlot.trace = TraceOf(azimuthPlot.place, AzimuthCut(grid, figures->peakElevation),
+                                figures->peakDbi);
+    elevationPlot.trace =
+        TraceOf(elevationPlot.place, ElevationCut(grid, azimuth), figures->peakDbi);
+  }
+  content.caption = CaptionLines(title, figures);
+  return content;
+}
+
+void Draw(cairo_t* cr, const PictureContent& content) {
   cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   // Unhinted, text takes the same room in every format: PNG, SVG and PDF show one layout.
   cairo_font_options_t* fontOptions = cairo_font_options_create();
@@ -175,31 +233,16 @@ void Draw(cairo_t* cr, std::string_view result, const PictureTitle& title) {
   SetColour(cr, kBackground);
   cairo_paint(cr);
 
-  const bool overGround = figures && figures->overGround;
-  const std::int32_t azimuth = figures ? figures->peakAzimuth % 360 : 0;
-  const std::int32_t opposite = (azimuth + 180) % 360;
-  DrawGrid(cr, kAzimuthPlotPlace, false, [](int angle) { return Degrees(angle); });
-  DrawGrid(cr, kElevationPlotPlace, overGround, [&](int angle) {
-    const CutDirection direction = ElevationCutDirection(azimuth, angle);
-    return Degrees(direction.elevation);
-  });
-
-  cairo_set_font_size(cr, kTextSize);
-  SetColour(cr, kText);
-  const std::string elevation = figures ? Degrees(figures->peakElevation) : "";
-  Text(cr, "Azimuth, elevation " + elevation, kAzimuthPlotPlace.centreX, 30, true);
-  Text(cr, "Elevation, azimuth " + Degrees(azimuth) + " (right) and " + Degrees(opposite) +
-               " (left)",
-       kElevationPlotPlace.centreX, 30, true);
-  if (figures) {
-    DrawTrace(cr, kAzimuthPlotPlace, AzimuthCut(grid, figures->peakElevation), figures->peakDbi);
-    DrawTrace(cr, kElevationPlotPlace, ElevationCut(grid, azimuth), figures->peakDbi);
+  for (const PolarPlot* plot : {&content.azimuthPlot, &content.elevationPlot}) {
+    DrawGrid(cr, *plot);
+    SetColour(cr, kText);
+    Text(cr, plot->title, plot->place.centreX, 30, true);
+    DrawTrace(cr, plot->trace);
   }
 
-  cairo_set_font_size(cr, kTextSize);
   SetColour(cr, kText);
   double y = kCaptionTop;
-  for (const std::string& line : CaptionLines(title, figures)) {
+  for (const std::string& line : content.caption) {
     Text(cr, line, 40, y, false);
     y += kCaptionLineHeight;
   }
@@ -253,6 +296,7 @@ bool PicturesCanBeDrawn(std::string& why) {
 std::optional<std::string> DrawPatternPicture(std::string_view result, const PictureTitle& title,
                                               PictureFormat format) {
   if (std::string why; !LoadCairo(why)) return std::nullopt;
+  const PictureContent content = ContentOf(result, title);
   // One picture at a time: Cairo's shared font and surface caches are guarded by its own atomics,
   // which ThreadSanitizer cannot see in an uninstrumented library, so concurrent drawing is
   // reported as a race; the lock makes the order plain to it and costs the workers little.
@@ -266,7 +310,7 @@ std::optional<std::string> DrawPatternPicture(std::string_view result, const Pic
                         : VectorSurface(format, bytes);
   {
     const Context cr(cairo_create(surface.get()), cairo_destroy);
-    Draw(cr.get(), result, title);
+    Draw(cr.get(), content);
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
   }
   if (format == PictureFormat::kPng) {
