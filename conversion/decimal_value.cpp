@@ -1,7 +1,6 @@
 #include "conversion/decimal_value.h"
 
 #include <charconv>
-#include <cstdint>
 #include <string>
 
 namespace orvane {
@@ -12,6 +11,10 @@ namespace {
 constexpr std::size_t kExactDigits = 15;
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t';
+}
 
 }  // namespace
 
@@ -54,6 +57,12 @@ std::optional<double> DecimalValue(std::string_view text) {
   const auto [end, error] = std::from_chars(plain.data(), plain.data() + plain.size(), value);
   if (error != std::errc() || end != plain.data() + plain.size()) return std::nullopt;
   return value;
+}
+
+std::optional<double> FieldValue(std::string_view field) {
+  while (!field.empty() && IsBlank(field.front())) field.remove_prefix(1);
+  while (!field.empty() && IsBlank(field.back())) field.remove_suffix(1);
+  return DecimalValue(field);
 }
 
 }  // namespace orvane
