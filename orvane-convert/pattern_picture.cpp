@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "conversion/gain_grid.h"
@@ -24,6 +25,9 @@ constexpr double kRingsDb[] = {0, -3, -6, -10, -20, -30};
 constexpr double kTextSize = 13;
 constexpr double kCaptionTop = 574;
 constexpr double kCaptionLineHeight = 24;
+// A trace's point this close to the line through its neighbours is left out: a tenth of the
+// trace's width, below what antialiasing shows.
+constexpr double kTraceTolerance = 0.2;
 
 struct Colour {
   double red, green, blue;
@@ -139,6 +143,47 @@ void DrawGrid(cairo_t* cr, const PolarPlot& plot) {
   }
 }
 
+// How far `point` lies from the line through `from` and `to` (from `from` when they are one).
+double Deviation(const Point& point, const Point& from, const Point& to) {
+  const double dx = to.x - from.x;
+  const double dy = to.y - from.y;
+  const double length = std::hypot(dx, dy);
+  if (length == 0) return std::hypot(point.x - from.x, point.y - from.y);
+  return std::abs(dx * (point.y - from.y) - dy * (point.x - from.x)) / length;
+}
+
+// The line's points without those that lie within kTraceTolerance of the line drawn without them
+// (Douglas and Peucker's method): the same drawing, and fewer numbers for the SVG and PDF writers
+// to print, which is most of a vector picture's cost.
+Polyline Simplified(const Polyline& line) {
+  if (line.size() <= 2) return line;
+  std::vector<bool> kept(line.size(), false);
+  kept.front() = kept.back() = true;
+  std::vector<std::pair<std::size_t, std::size_t>> spans{{0, line.size() - 1}};
+  while (!spans.empty()) {
+    const auto [first, last] = spans.back();
+    spans.pop_back();
+    double farthest = 0;
+    std::size_t at = first;
+    for (std::size_t k = first + 1; k < last; ++k) {
+      const double deviation = Deviation(line[k], line[first], line[last]);
+      if (deviation > farthest) {
+        farthest = deviation;
+        at = k;
+      }
+    }
+    if (farthest <= kTraceTolerance) continue;
+    kept[at] = true;
+    spans.emplace_back(first, at);
+    spans.emplace_back(at, last);
+  }
+  Polyline simplified;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    if (kept[k]) simplified.push_back(line[k]);
+  }
+  return simplified;
+}
+
 // The cut's trace; a missing value breaks it.
 std::vector<Polyline> TraceOf(const PolarPlotPlace& place, const PatternCut& cut, double peakDbi) {
   std::vector<Polyline> trace;
@@ -155,6 +200,7 @@ std::vector<Polyline> TraceOf(const PolarPlotPlace& place, const PatternCut& cut
     trace.back().push_back(point);
     drawing = true;
   }
+  for (Polyline& line : trace) line = Simplified(line);
   return trace;
 }
 
