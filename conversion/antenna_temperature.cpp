@@ -8,6 +8,7 @@
 
 #include "conversion/checked_table.h"
 #include "conversion/decimal_value.h"
+#include "conversion/tied_run.h"
 #include "conversion/value_table.h"
 
 namespace orvane {
@@ -87,14 +88,6 @@ std::string Direction(int azimuth, int theta) {
   return "azimuth " + std::to_string(azimuth) + ", elevation " + std::to_string(90 - theta);
 }
 
-// How many slots from first on, stepping by step, hold value; at most count.
-template <typename At>
-int RunLength(At at, int first, int step, int count, double value) {
-  int length = 0;
-  for (int k = first; length < count && at(k) == value; k += step) ++length;
-  return length;
-}
-
 }  // namespace
 
 std::variant<GainSphere, std::string> GainSphere::Read(std::string_view result) {
@@ -141,17 +134,19 @@ std::variant<GainSphere, std::string> GainSphere::Read(std::string_view result) 
   sphere.peakDbi_ = db[*peak];
   sphere.peakText_ = peakText;
   const double peakDbi = sphere.peakDbi_;
-  const int thetaRun = RunLength([&](int theta) { return at(firstAzimuth, theta); }, firstTheta, 1,
-                                 kThetas - firstTheta, peakDbi);
-  sphere.peakElevation_ = 90.0 - (firstTheta + (thetaRun - 1) / 2.0);
+  // No theta before the first line's holds the peak at its azimuth: the run goes down from it.
+  const TiedRun thetas = TiedRunAround([&](int theta) { return at(firstAzimuth, theta); },
+                                       firstTheta, peakDbi, kThetas - 1 - firstTheta, 0);
+  sphere.peakElevation_ = 90.0 - (firstTheta + thetas.Middle());
   const auto atAzimuth = [&](int azimuth) {
     return at(((azimuth % kAzimuths) + kAzimuths) % kAzimuths, firstTheta);
   };
-  const int after = RunLength(atAzimuth, firstAzimuth, 1, kAzimuths, peakDbi) - 1;
-  const int before = RunLength(atAzimuth, firstAzimuth, -1, kAzimuths, peakDbi) - 1;
+  const TiedRun azimuths =
+      TiedRunAround(atAzimuth, firstAzimuth, peakDbi, kAzimuths - 1, kAzimuths - 1);
   // A run all around (at a pole, or a ring of equal peaks) has no middle: the first line's azimuth.
-  sphere.peakAzimuth_ =
-      after + before + 1 >= kAzimuths ? firstAzimuth : firstAzimuth + (after - before) / 2.0;
+  sphere.peakAzimuth_ = azimuths.after + azimuths.before + 1 >= kAzimuths
+                            ? firstAzimuth
+                            : firstAzimuth + azimuths.Middle();
 
   sphere.sums_.resize(static_cast<std::size_t>(kAzimuths * (kThetas + 1)));
   for (int azimuth = 0; azimuth < kAzimuths; ++azimuth) {

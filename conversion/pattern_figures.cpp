@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "conversion/pattern_cuts.h"
+#include "conversion/tied_run.h"
 
 namespace orvane {
 namespace {
@@ -38,18 +39,8 @@ double AverageGainDb(const GainGrid& grid) {
   return 10.0 * std::log10(power / weights);
 }
 
-// How many steps of `step` beyond `from` still hold `peak`, at most `most`.
-template <typename GainAt>
-std::int32_t TiedSteps(GainAt gainAt, std::int32_t from, std::int32_t step, double peak,
-                       std::int32_t most) {
-  std::int32_t steps = 0;
-  while (steps < most && gainAt(from + step * (steps + 1)) == peak) ++steps;
-  return steps;
-}
-
-// Values written with two decimals tie over a broad lobe's top: the peak's direction is the
-// middle of the tied azimuths at its elevation, then of the tied elevations at that azimuth,
-// so that a lobe aimed at a direction is reported there rather than at the first tied one.
+// The peak's direction: the middle of the tied azimuths at its elevation, then of the tied
+// elevations at that azimuth. A whole ring of ties keeps the first azimuth.
 void CentreOnTies(const GainGrid& grid, PatternFigures& figures) {
   const double peak = figures.peakDbi;
   const std::int32_t elevation = figures.peakElevation;
@@ -57,15 +48,15 @@ void CentreOnTies(const GainGrid& grid, PatternFigures& figures) {
     return grid.At(((azimuth % 360) + 360) % 360, elevation);
   };
   const std::int32_t first = figures.peakAzimuth % 360;
-  const std::int32_t ahead = TiedSteps(atAzimuth, first, 1, peak, 359);
-  if (ahead < 359) {
-    const std::int32_t behind = TiedSteps(atAzimuth, first, -1, peak, 359 - ahead);
-    figures.peakAzimuth = (first + (ahead - behind) / 2 + 360) % 360;
+  const TiedRun azimuths = TiedRunAround(atAzimuth, first, peak, 359, 359);
+  if (azimuths.after < 359) {
+    // Whole degrees: the middle of an even run rounded towards the first azimuth.
+    figures.peakAzimuth = (first + static_cast<std::int32_t>(azimuths.Middle()) + 360) % 360;
   }
   const auto atElevation = [&](std::int32_t e) { return grid.At(figures.peakAzimuth, e); };
-  const std::int32_t up = TiedSteps(atElevation, elevation, 1, peak, 90 - elevation);
-  const std::int32_t down = TiedSteps(atElevation, elevation, -1, peak, elevation + 90);
-  figures.peakElevation = elevation + (up - down) / 2;
+  const TiedRun elevations =
+      TiedRunAround(atElevation, elevation, peak, 90 - elevation, elevation + 90);
+  figures.peakElevation = elevation + static_cast<std::int32_t>(elevations.Middle());
 }
 
 }  // namespace
