@@ -345,9 +345,10 @@ std::optional<std::string> DrawPatternPicture(std::string_view result, const Pic
   const PictureContent content = ContentOf(result, title);
   // One picture at a time: Cairo's shared font and surface caches are guarded by its own atomics,
   // which ThreadSanitizer cannot see in an uninstrumented library, so concurrent drawing is
-  // reported as a race; the lock makes the order plain to it and costs the workers little.
+  // reported as a race; the lock makes the order plain to it. Declared before the surface, it
+  // is held until the surface is gone, but for a PNG: see below.
   static std::mutex drawing;
-  const std::lock_guard lock(drawing);
+  std::unique_lock lock(drawing);
   std::string bytes;
   Surface surface = format == PictureFormat::kPng
                         ? Surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPictureWidth,
@@ -360,9 +361,13 @@ std::optional<std::string> DrawPatternPicture(std::string_view result, const Pic
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
   }
   if (format == PictureFormat::kPng) {
+    // Compressing the pixels, most of a PNG's time, and ending the surface touch this surface
+    // alone, none of the shared caches: other pictures are drawn meanwhile.
+    lock.unlock();
     if (cairo_surface_write_to_png_stream(surface.get(), Append, &bytes) != CAIRO_STATUS_SUCCESS) {
       return std::nullopt;
     }
+    return bytes;
   }
   // A vector surface writes its end when finished.
   cairo_surface_finish(surface.get());
