@@ -3,8 +3,10 @@
 #include <sys/mman.h>
 
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace orvane {
 namespace {
@@ -34,9 +36,51 @@ char* MapAligned(std::size_t mapped) {
   return reinterpret_cast<char*>(aligned);
 }
 
+// Blocks on large pages given back are kept for the next block of the same size: a batch makes
+// one a table, and each fresh large page costs its zeroing (half a millisecond for 2 MB). A kept
+// block is always taken before a new one is made, so keeping never raises the most memory the
+// process holds at once.
+class KeptBlocks {
+ public:
+  KeptBlocks() { blocks_.reserve(kMostKept); }
+
+  char* Take(std::size_t mapped) {
+    const std::lock_guard lock(mutex_);
+    for (auto kept = blocks_.begin(); kept != blocks_.end(); ++kept) {
+      if (kept->second != mapped) continue;
+      char* block = kept->first;
+      blocks_.erase(kept);
+      return block;
+    }
+    return nullptr;
+  }
+
+  // Whether the block is kept; when not, it is the caller's to unmap.
+  bool Keep(char* block, std::size_t mapped) {
+    const std::lock_guard lock(mutex_);
+    if (blocks_.size() == kMostKept) return false;
+    blocks_.emplace_back(block, mapped);
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kMostKept = 8;
+  std::mutex mutex_;
+  std::vector<std::pair<char*, std::size_t>> blocks_;
+};
+
+// Never destroyed: blocks may be given back while the process ends.
+KeptBlocks& keptBlocks = *new KeptBlocks;
+
+void GiveBack(char* block, std::size_t size, std::size_t mapped) {
+  if (block == nullptr) return;
+  if (mapped != size && keptBlocks.Keep(block, mapped)) return;
+  ::munmap(block, mapped);
+}
+
 }  // namespace
 
-ResidentBlock::ResidentBlock(std::size_t size) : mapped_(MappedSize(size)) {
+ResidentBlock::ResidentBlock(std::size_t size) : size_(size), mapped_(MappedSize(size)) {
   if (size == 0) return;
   if (mapped_ == size) {
     void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
@@ -45,6 +89,8 @@ ResidentBlock::ResidentBlock(std::size_t size) : mapped_(MappedSize(size)) {
     data_ = static_cast<char*>(block);
     return;
   }
+  data_ = keptBlocks.Take(mapped_);
+  if (data_ != nullptr) return;
   data_ = MapAligned(mapped_);
   if (data_ == nullptr) throw std::bad_alloc();
   // Both are advice: without them the block still works, on small pages met one fault at a time.
@@ -53,16 +99,19 @@ ResidentBlock::ResidentBlock(std::size_t size) : mapped_(MappedSize(size)) {
 }
 
 ResidentBlock::~ResidentBlock() {
-  if (data_ != nullptr) ::munmap(data_, mapped_);
+  GiveBack(data_, size_, mapped_);
 }
 
 ResidentBlock::ResidentBlock(ResidentBlock&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), mapped_(std::exchange(other.mapped_, 0)) {}
+    : data_(std::exchange(other.data_, nullptr)),
+      size_(std::exchange(other.size_, 0)),
+      mapped_(std::exchange(other.mapped_, 0)) {}
 
 ResidentBlock& ResidentBlock::operator=(ResidentBlock&& other) noexcept {
   if (this != &other) {
-    if (data_ != nullptr) ::munmap(data_, mapped_);
+    GiveBack(data_, size_, mapped_);
     data_ = std::exchange(other.data_, nullptr);
+    size_ = std::exchange(other.size_, 0);
     mapped_ = std::exchange(other.mapped_, 0);
   }
   return *this;
