@@ -18,8 +18,10 @@ namespace {
 constexpr std::size_t kLargePage = 2 * 1024 * 1024;
 constexpr std::size_t kLargePageFrom = kLargePage / 4;
 
+bool OnLargePages(std::size_t size) { return size >= kLargePageFrom; }
+
 std::size_t MappedSize(std::size_t size) {
-  return size < kLargePageFrom ? size : (size + kLargePage - 1) / kLargePage * kLargePage;
+  return OnLargePages(size) ? (size + kLargePage - 1) / kLargePage * kLargePage : size;
 }
 
 // A mapping of `mapped` bytes that starts on a large page's boundary.
@@ -72,17 +74,18 @@ class KeptBlocks {
 // Never destroyed: blocks may be given back while the process ends.
 KeptBlocks& keptBlocks = *new KeptBlocks;
 
-void GiveBack(char* block, std::size_t size, std::size_t mapped) {
+// A block on large pages is mapped on at least one; a block on small pages on less.
+void GiveBack(char* block, std::size_t mapped) {
   if (block == nullptr) return;
-  if (mapped != size && keptBlocks.Keep(block, mapped)) return;
+  if (mapped >= kLargePage && keptBlocks.Keep(block, mapped)) return;
   ::munmap(block, mapped);
 }
 
 }  // namespace
 
-ResidentBlock::ResidentBlock(std::size_t size) : size_(size), mapped_(MappedSize(size)) {
+ResidentBlock::ResidentBlock(std::size_t size) : mapped_(MappedSize(size)) {
   if (size == 0) return;
-  if (mapped_ == size) {
+  if (!OnLargePages(size)) {
     void* block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
     if (block == MAP_FAILED) throw std::bad_alloc();
@@ -99,19 +102,16 @@ ResidentBlock::ResidentBlock(std::size_t size) : size_(size), mapped_(MappedSize
 }
 
 ResidentBlock::~ResidentBlock() {
-  GiveBack(data_, size_, mapped_);
+  GiveBack(data_, mapped_);
 }
 
 ResidentBlock::ResidentBlock(ResidentBlock&& other) noexcept
-    : data_(std::exchange(other.data_, nullptr)),
-      size_(std::exchange(other.size_, 0)),
-      mapped_(std::exchange(other.mapped_, 0)) {}
+    : data_(std::exchange(other.data_, nullptr)), mapped_(std::exchange(other.mapped_, 0)) {}
 
 ResidentBlock& ResidentBlock::operator=(ResidentBlock&& other) noexcept {
   if (this != &other) {
-    GiveBack(data_, size_, mapped_);
+    GiveBack(data_, mapped_);
     data_ = std::exchange(other.data_, nullptr);
-    size_ = std::exchange(other.size_, 0);
     mapped_ = std::exchange(other.mapped_, 0);
   }
   return *this;

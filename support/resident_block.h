@@ -22,7 +22,6 @@ class ResidentBlock {
 
  private:
   char* data_ = nullptr;
-  std::size_t size_ = 0;
   std::size_t mapped_ = 0;
 };
 
