@@ -12,20 +12,14 @@
 #
 #   tools/bench/convert_batch.sh [BUILD_DIR] [TABLES] [RUNS]   (build/default, 100 tables, 3 runs)
 set -euo pipefail
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$source_dir/build/default}
+source "$(dirname "$0")/timing.sh"
+bench_setup "${1:-}"
 tables=${2:-100}
 runs=${3:-3}
-convert=$build/orvane-convert/orvane-convert
-awk_baseline=$source_dir/tools/bench/awk_baseline.sh
-source "$source_dir/tools/bench/timing.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
-mkdir "$work/in" "$work/out" "$work/awk"
-"$build/tools/make_table" --layout eznec --mark dot --expected comma "$work/expected.txt" \
-  "$work/table.txt"
-for k in $(seq "$tables"); do cp "$work/table.txt" "$work/in/t$k.txt"; done
+mkdir "$work/out" "$work/awk"
+bench_table
+bench_table_copies "$tables"
 
 awk_loop() {
   for table in "$work"/in/*.txt; do
@@ -40,7 +34,7 @@ for k in $(seq "$tables"); do
   cmp -s "$work/expected.txt" "$work/awk/t$k.txt" || { echo "awk: t$k.txt differs" >&2; exit 1; }
 done
 
-load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+load_before=$(bench_load)
 # Each side starts with nothing waiting to be written back: otherwise the side after the awk loop
 # would pay, in its own sync, for the 100 results the loop left unwritten.
 elapsed_us() {
@@ -62,11 +56,10 @@ for run in $(seq "$runs"); do
   default_us=$(bench_best "$default_us" "$d") one_us=$(bench_best "$one_us" "$o")
   pair_ratios+="$d $o"$'\n'
 done
-median_ratio=$(awk 'NF { print $1 / $2 }' <<<"$pair_ratios" | sort -g |
-  awk '{ r[NR] = $1 } END { print (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2 }')
+median_ratio=$(awk 'NF { print $1 / $2 }' <<<"$pair_ratios" | bench_median)
 /usr/bin/time -o "$work/memory" -f %M "$convert" --mark comma --out-dir "$work/out" "$work"/in/*.txt
 peak_kb=$(cat "$work/memory")
-load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+load_after=$(bench_load)
 
 awk -v d="$default_us" -v o="$one_us" -v a="$awk_us" -v m="$peak_kb" -v n="$tables" -v jobs="$median_ratio" -v runs="$runs" \
   -v cpus="$(nproc)" -v before="$load_before" -v after="$load_after" 'BEGIN {

@@ -8,14 +8,9 @@
 #
 #   tools/bench/nec_vs_awk.sh [BUILD_DIR] [RUNS]     (defaults: build/default, 10 runs each)
 set -euo pipefail
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$source_dir/build/default}
+source "$(dirname "$0")/timing.sh"
+bench_setup "${1:-}"
 runs=${2:-10}
-convert=$build/orvane-convert/orvane-convert
-awk_baseline=$source_dir/tools/bench/awk_baseline.sh
-source "$source_dir/tools/bench/timing.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 nec2c -i "$source_dir/tests/data/nec/dipole_free_space.nec" -o "$work/model.out"
 "$build/tools/nec_table" "$work/model.out" "$work/table.txt"

@@ -10,19 +10,14 @@
 #
 #   tools/bench/plot_batch.sh [BUILD_DIR] [TABLES] [RUNS]   (build/default, 100 tables, 3 runs)
 set -euo pipefail
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$source_dir/build/default}
+source "$(dirname "$0")/timing.sh"
+bench_setup "${1:-}"
 tables=${2:-100}
 runs=${3:-3}
-convert=$build/orvane-convert/orvane-convert
-source "$source_dir/tools/bench/timing.sh"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
-mkdir "$work/in" "$work/out"
-"$build/tools/make_table" --layout eznec --mark dot --expected comma "$work/expected.txt" \
-  "$work/table.txt"
-for k in $(seq "$tables"); do cp "$work/table.txt" "$work/in/t$k.txt"; done
+mkdir "$work/out"
+bench_table
+bench_table_copies "$tables"
 
 batch_us() {
   sync
@@ -38,11 +33,7 @@ for format in svg png; do
   done
 done
 
-median() {
-  sort -g | awk '{ r[NR] = $1 } END { print (NR % 2) ? r[(NR + 1) / 2] : (r[NR / 2] + r[NR / 2 + 1]) / 2 }'
-}
-
-load_before=$(cut -d' ' -f1-3 /proc/loadavg)
+load_before=$(bench_load)
 svg_ratios= png_ratios= plain_best= svg_best= png_best=
 for run in $(seq "$runs"); do
   # The order turns from run to run, so that no side always follows the same one.
@@ -57,9 +48,9 @@ for run in $(seq "$runs"); do
   svg_ratios+="$(awk -v s="$s" -v p="$p" 'BEGIN { print s / p }')"$'\n'
   png_ratios+="$(awk -v g="$g" -v p="$p" 'BEGIN { print g / p }')"$'\n'
 done
-svg_ratio=$(grep . <<<"$svg_ratios" | median)
-png_ratio=$(grep . <<<"$png_ratios" | median)
-load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+svg_ratio=$(grep . <<<"$svg_ratios" | bench_median)
+png_ratio=$(grep . <<<"$png_ratios" | bench_median)
+load_after=$(bench_load)
 
 awk -v p="$plain_best" -v s="$svg_best" -v g="$png_best" -v sr="$svg_ratio" -v gr="$png_ratio" \
   -v n="$tables" -v runs="$runs" -v cpus="$(nproc)" -v before="$load_before" \

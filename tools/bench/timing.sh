@@ -5,6 +5,7 @@
 #                                    (its orvane-convert) and work (a new folder, removed at exit)
 #   bench_table                      $work/table.txt, a full EZNEC table with dot marks, and
 #                                    $work/expected.txt, its result with comma marks
+#   bench_table_copies N             $work/in/t1.txt to tN.txt, copies of that table
 #   bench_check_against_awk          orvane-convert and the awk baseline both write that result
 #                                    ($work/convert.txt, $work/awk.txt); fails when one does not
 #   bench_load                       the load averages over 1, 5 and 15 minutes
@@ -27,6 +28,11 @@ bench_setup() {
 bench_table() {
   "$build/tools/make_table" --layout eznec --mark dot --expected comma "$work/expected.txt" \
     "$work/table.txt"
+}
+
+bench_table_copies() {
+  mkdir -p "$work/in"
+  for k in $(seq "$1"); do cp "$work/table.txt" "$work/in/t$k.txt"; done
 }
 
 bench_check_against_awk() {
