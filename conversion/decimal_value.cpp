@@ -12,8 +12,14 @@ constexpr std::size_t kExactDigits = 15;
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
+constexpr int kMostUsualWholeDigits = 13;
+
 bool IsBlank(char c) {
   return c == ' ' || c == '\t';
+}
+
+bool IsDigit(char c) {
+  return static_cast<unsigned char>(c - '0') <= 9;
 }
 
 }  // namespace
@@ -65,4 +71,31 @@ std::optional<double> FieldValue(std::string_view field) {
   return DecimalValue(field);
 }
 
+namespace decimal_value_detail {
+
+UsualLine ReadUsualLineByteByByte(const char* at, const char* end) {
+  if (end - at < 6) return {nullptr, 0};
+  const char* p = at;
+  // The last place for the mark: two decimals and CR LF follow it.
+  const char* const room = end - 5;
+  while (p < room && *p == ' ') ++p;
+  const bool negative = p < room && *p == '-';
+  p += negative;
+  const char* const whole = p;
+  std::uint64_t mantissa = 0;
+  for (; p < room && IsDigit(*p) && p - whole < kMostUsualWholeDigits; ++p) {
+    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+  }
+  if (p == whole || p > room || (*p != '.' && *p != ',') || !IsDigit(p[1]) || !IsDigit(p[2]) ||
+      p[3] != '\r' || p[4] != '\n') {
+    return {nullptr, 0};
+  }
+  mantissa =
+      mantissa * 100 + static_cast<unsigned>(p[1] - '0') * 10 + static_cast<unsigned>(p[2] - '0');
+  // A whole number below 2^53 over an exact power of ten: the correctly rounded value.
+  const double number = static_cast<double>(mantissa) / 100.0;
+  return {p + 5, negative ? -number : number};
+}
+
+}  // namespace decimal_value_detail
 }  // namespace orvane

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -13,47 +15,81 @@ std::optional<double> DecimalValue(std::string_view text);
 // DecimalValue of a result's field: blanks (spaces or tabs) around the number are allowed.
 std::optional<double> FieldValue(std::string_view field);
 
-// The usual line of a result, read without first looking for its end: spaces, "[-]d.dd" with up
-// to 13 digits before the mark (either mark), CR LF. For such a line: true, the number (as
-// FieldValue gives it) in `value` and `at` moved past the line end. For any other, which may
-// still hold a number: false, `at` where it was. Inline, for the loops that read a whole result.
-inline bool ReadUsualLine(const char*& at, const char* end, double& value);
+// A usual line read: returned by value, so that a loop keeps its place and the number in
+// registers.
+struct UsualLine {
+  const char* next;  // past the line's CR LF; null when the line is not a usual one
+  double value;
+};
+
+// The usual line of a result at `at`, read without first looking for its end: spaces, "[-]d.dd"
+// with up to 13 digits before the mark (either mark), CR LF. For such a line its end and the
+// number (as FieldValue gives it); for any other, which may still hold a number, a null `next`.
+// Inline, for the loops that read a whole result.
+inline UsualLine ReadUsualLine(const char* at, const char* end);
 
 namespace decimal_value_detail {
 
-inline bool IsDigit(char c) {
-  return static_cast<unsigned char>(c - '0') <= 9;
+// ReadUsualLine for any usual line, one byte at a time.
+UsualLine ReadUsualLineByteByByte(const char* at, const char* end);
+
+inline constexpr std::uint64_t EachByte(std::uint8_t byte) {
+  return 0x0101010101010101u * byte;
 }
 
-inline constexpr int kMostUsualWholeDigits = 13;
+// The line of a whole table's result, 12 bytes: two spaces, then "[-]d.dd" right-aligned in the
+// next eight, CR LF. Read eight bytes at a time without a branch on what they hold: the byte
+// loop mispredicts on the varying count of spaces and digits, and a whole result is 65,341
+// such lines. True and the number in `value` for such a line, false for any other.
+inline bool ReadWholeTableLine(const char* line, double& value) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return false;
+  } else {
+    std::uint64_t word;  // bytes 2 to 9 of the line, byte 2 in the lowest
+    std::uint16_t head, tail;
+    std::memcpy(&head, line, 2);
+    std::memcpy(&word, line + 2, 8);
+    std::memcpy(&tail, line + 10, 2);
+    const auto mark = static_cast<char>(word >> 40);
+    if (head != 0x2020 || tail != 0x0a0d || (mark != '.' && mark != ',')) return false;
+    // The mark taken out and a space put in front: a space, bytes 2 to 6, then the decimals.
+    const std::uint64_t figures = (word & 0xffffffffffu) << 8 | (word & 0xffff000000000000u) | 0x20;
+    const std::uint64_t digits = figures ^ EachByte('0');
+    // The top bit of each byte that is not a digit (0 to 9 after the exclusive or); the sum
+    // leaves out each byte's top bit, so that no byte carries into the next.
+    const std::uint64_t notDigit =
+        (((digits & EachByte(0x7f)) + EachByte(0x76)) | digits) & EachByte(0x80);
+    const std::uint64_t lead = (notDigit >> 7) * 0xff;  // every byte before the first digit
+    // The bytes before the first digit end before the whole part's last digit, and nothing
+    // else is a digit's place; they are spaces but for a "-" just before the first digit.
+    const std::uint64_t leadTop = lead ^ (lead >> 8);
+    const std::uint64_t notSpace = (figures ^ EachByte(' ')) & lead;
+    const std::uint64_t sign = notSpace & leadTop;
+    if ((lead & (lead + 1)) != 0 || lead > 0xffffffffffu || (notSpace & ~leadTop) != 0 ||
+        (sign != 0 && sign != (EachByte('-' ^ ' ') & leadTop))) {
+      return false;
+    }
+    // Eight digits, the first in the lowest byte, to one number in three multiplications.
+    std::uint64_t number = digits & ~lead;
+    number = (number * 10) + (number >> 8);
+    number = (((number & 0x000000ff000000ffu) * (100 + (1000000ull << 32))) +
+              (((number >> 16) & 0x000000ff000000ffu) * (1 + (10000ull << 32)))) >>
+             32;
+    // A whole number below 2^53 over an exact power of ten: the correctly rounded value.
+    const double magnitude = static_cast<double>(number) / 100.0;
+    // The sign bit set without a branch: positive and negative gains alternate across a pattern.
+    const std::uint64_t signBit = static_cast<std::uint64_t>(sign != 0) << 63;
+    value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) ^ signBit);
+    return true;
+  }
+}
 
 }  // namespace decimal_value_detail
 
-inline bool ReadUsualLine(const char*& at, const char* end, double& value) {
+inline UsualLine ReadUsualLine(const char* at, const char* end) {
   using namespace decimal_value_detail;
-  if (end - at < 6) return false;
-  const char* p = at;
-  // The last place for the mark: two decimals and CR LF follow it.
-  const char* const room = end - 5;
-  while (p < room && *p == ' ') ++p;
-  const bool negative = p < room && *p == '-';
-  p += negative;
-  const char* const whole = p;
-  std::uint64_t mantissa = 0;
-  for (; p < room && IsDigit(*p) && p - whole < kMostUsualWholeDigits; ++p) {
-    mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-  }
-  if (p == whole || p > room || (*p != '.' && *p != ',') || !IsDigit(p[1]) || !IsDigit(p[2]) ||
-      p[3] != '\r' || p[4] != '\n') {
-    return false;
-  }
-  mantissa = mantissa * 100 + static_cast<unsigned>(p[1] - '0') * 10 +
-             static_cast<unsigned>(p[2] - '0');
-  // A whole number below 2^53 over an exact power of ten: the correctly rounded value.
-  const double number = static_cast<double>(mantissa) / 100.0;
-  value = negative ? -number : number;
-  at = p + 5;
-  return true;
+  if (double value; end - at >= 12 && ReadWholeTableLine(at, value)) return {at + 12, value};
+  return ReadUsualLineByteByByte(at, end);
 }
 
 }  // namespace orvane

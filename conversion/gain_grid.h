@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
-#include <vector>
 
 namespace orvane {
 
@@ -16,9 +17,9 @@ class GainGrid {
   static constexpr std::int32_t kAzimuths = 361;  // 0 to 360
   static constexpr std::int32_t kThetas = 181;    // 0 to 180, elevation 90 - theta
 
-  // From a result file's bytes: line k (lines ending in CR LF, or LF) holds slot k = azimuth * 181 +
-  // theta + 1, with either decimal mark and blanks around it. -999.99 (the exporters' "no value"),
-  // a text that is not a number and a line missing give no value.
+  // From a result file's bytes: line k (lines ending in CR LF, or LF) holds slot k = azimuth * 181
+  // + theta + 1, with either decimal mark and blanks around it. -999.99 (the exporters' "no
+  // value"), a text that is not a number and a line missing give no value.
   explicit GainGrid(std::string_view result);
 
   // The gain in dBi towards azimuth 0 to 360 and elevation -90 to 90; none where there is no value.
@@ -28,8 +29,14 @@ class GainGrid {
     return gain;
   }
 
+  // Every gain in slot order (azimuth 0 to 360, each from elevation 90 down to -90); NaN where
+  // there is no value. For the loops over the whole sphere.
+  std::span<const double> Slots() const {
+    return {gains_.get(), static_cast<std::size_t>(kAzimuths * kThetas)};
+  }
+
  private:
-  std::vector<double> gains_;  // slot - 1; NaN for no value
+  std::unique_ptr<double[]> gains_;  // slot - 1; NaN for no value
 };
 
 }  // namespace orvane

@@ -1,7 +1,9 @@
 #include "conversion/pattern_figures.h"
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <span>
 
 #include "conversion/pattern_cuts.h"
 #include "conversion/tied_run.h"
@@ -13,9 +15,11 @@ namespace {
 constexpr double kPowerExponentPerDb = std::numbers::ln10 / 10.0;
 
 bool AnyValueBelowHorizon(const GainGrid& grid) {
-  for (std::int32_t azimuth = 0; azimuth < GainGrid::kAzimuths; ++azimuth) {
-    for (std::int32_t elevation = -90; elevation < 0; ++elevation) {
-      if (grid.At(azimuth, elevation)) return true;
+  const std::span<const double> slots = grid.Slots();
+  for (std::size_t ring = 0; ring < slots.size(); ring += GainGrid::kThetas) {
+    // Elevations -1 to -90 of each azimuth.
+    for (std::size_t slot = ring + 91; slot < ring + GainGrid::kThetas; ++slot) {
+      if (!std::isnan(slots[slot])) return true;
     }
   }
   return false;
@@ -62,17 +66,22 @@ void CentreOnTies(const GainGrid& grid, PatternFigures& figures) {
 }  // namespace
 
 std::optional<PatternFigures> FiguresOf(const GainGrid& grid) {
-  std::optional<PatternFigures> figures;
-  for (std::int32_t azimuth = 0; azimuth < GainGrid::kAzimuths; ++azimuth) {
-    for (std::int32_t elevation = 90; elevation >= -90; --elevation) {
-      const std::optional<double> gain = grid.At(azimuth, elevation);
-      if (gain && (!figures || *gain > figures->peakDbi)) {
-        figures.emplace();
-        figures->peakDbi = *gain;
-        figures->peakAzimuth = azimuth;
-        figures->peakElevation = elevation;
-      }
+  // The first slot holding the largest gain; no value (NaN) is never larger.
+  const std::span<const double> slots = grid.Slots();
+  std::size_t peakSlot = slots.size();
+  double peak = -std::numeric_limits<double>::infinity();
+  for (std::size_t slot = 0; slot < slots.size(); ++slot) {
+    if (slots[slot] > peak) {
+      peak = slots[slot];
+      peakSlot = slot;
     }
+  }
+  std::optional<PatternFigures> figures;
+  if (peakSlot != slots.size()) {
+    figures.emplace();
+    figures->peakDbi = peak;
+    figures->peakAzimuth = static_cast<std::int32_t>(peakSlot / GainGrid::kThetas);
+    figures->peakElevation = 90 - static_cast<std::int32_t>(peakSlot % GainGrid::kThetas);
   }
   if (!figures) return figures;
   CentreOnTies(grid, *figures);

@@ -27,8 +27,9 @@ bool LoadCairo(std::string& why) {
   static std::once_flag once;
   static std::string failure;
   std::call_once(once, [] {
-    // Never closed: the functions stay in use until the process ends.
-    void* library = dlopen(kCairoLibrary, RTLD_NOW | RTLD_LOCAL);
+    // Never closed: the functions stay in use until the process ends. Its own calls are bound
+    // as they are first made: binding them all at once took a third of the loading time.
+    void* library = dlopen(kCairoLibrary, RTLD_LAZY | RTLD_LOCAL);
     if (library == nullptr) {
       const char* reason = dlerror();
       failure = reason != nullptr ? reason : kCairoLibrary;

@@ -12,11 +12,11 @@
 #include "conversion/pattern_cuts.h"
 #include "conversion/pattern_figures.h"
 #include "orvane-convert/cairo_library.h"
+#include "orvane-convert/picture_font.h"
 
 namespace orvane {
 namespace {
 
-constexpr char kFont[] = "DejaVu Sans";
 // The ARRL log-periodic scale: every 2 dB below the peak multiplies the radius by 0.89.
 constexpr double kRadiusPer2Db = 0.89;
 constexpr double kRingsDb[] = {0, -3, -6, -10, -20, -30};
@@ -269,7 +269,7 @@ PictureContent ContentOf(std::string_view result, const PictureTitle& title) {
 }
 
 void Draw(cairo_t* cr, const PictureContent& content) {
-  cairo_select_font_face(cr, kFont, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_font_face(cr, PictureFontFace());
   // Unhinted, text takes the same room in every format: PNG, SVG and PDF show one layout.
   cairo_font_options_t* fontOptions = cairo_font_options_create();
   cairo_font_options_set_hint_metrics(fontOptions, CAIRO_HINT_METRICS_OFF);

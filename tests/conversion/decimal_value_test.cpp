@@ -8,7 +8,9 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
+#include <string_view>
 
 namespace orvane {
 namespace {
@@ -71,7 +73,7 @@ TEST(FieldValue, AllowsBlanksAroundTheNumberOnly) {
 }
 
 // The shortcut reads the usual line as FieldValue reads its field, and leaves every other line to
-// it untouched: numbers of another form, other line ends, a text that ends before the line does.
+// it: numbers of another form, other line ends, a text that ends before the line does.
 TEST(ReadUsualLine, GivesFieldValuesNumberOrStepsAside) {
   struct Case {
     std::string text;
@@ -99,24 +101,80 @@ TEST(ReadUsualLine, GivesFieldValuesNumberOrStepsAside) {
       {"      7.25", std::nullopt},
       {"          ", std::nullopt},
       {"1.2\r\n", std::nullopt},
+      // The line of a whole table's result: its first two bytes spaces, eight bytes, CR LF.
+      {"  12345.67\r\n", 12345.67, 12},
+      {"  -1234.50\r\n", -1234.5, 12},
+      {" -12345.67\r\n", -12345.67, 12},
+      {"1234567,89\r\n", 1234567.89, 12},
+      {"      -.25\r\n", std::nullopt},
+      {"    - 1.25\r\n", std::nullopt},
+      {"    1-1.25\r\n", std::nullopt},
+      {"   1 1.25\r\n", std::nullopt},
+      {"     \xb7" "1.25\r\n", std::nullopt},
+      {"      7;25\r\n", std::nullopt},
+      {"      7.2-\r\n", std::nullopt},
+      {"      7.25\n\r", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("'" + c.text + "'");
     // Exactly the text's bytes, so that a read past its end is seen by the address sanitizer.
     const std::unique_ptr<char[]> bytes(new char[c.text.size()]);
     c.text.copy(bytes.get(), c.text.size());
-    const char* at = bytes.get();
-    double value = NAN;
-    const bool read = ReadUsualLine(at, bytes.get() + c.text.size(), value);
-    ASSERT_EQ(read, c.value.has_value());
-    if (!read) {
-      EXPECT_EQ(at, bytes.get());
+    const UsualLine line = ReadUsualLine(bytes.get(), bytes.get() + c.text.size());
+    ASSERT_EQ(line.next != nullptr, c.value.has_value());
+    if (line.next == nullptr) continue;
+    EXPECT_EQ(line.value, *c.value);
+    EXPECT_EQ(std::signbit(line.value), std::signbit(*c.value));
+    EXPECT_EQ(line.next, bytes.get() + c.lineLength);
+    EXPECT_EQ(FieldValue(c.text.substr(0, c.lineLength - 2)), line.value);
+  }
+}
+
+// Spaces, a "-" or none, digits, a mark, two decimals and CR LF: the line the shortcut is for.
+bool IsUsualLine(std::string_view text) {
+  std::size_t whole = text.find_first_not_of(' ');
+  if (whole != std::string_view::npos && text[whole] == '-') ++whole;
+  const std::size_t mark = text.find_first_not_of("0123456789", whole);
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  return mark != std::string_view::npos && mark > whole && text.size() == mark + 5 &&
+         (text[mark] == '.' || text[mark] == ',') && isDigit(text[mark + 1]) &&
+         isDigit(text[mark + 2]) && text.substr(mark + 3) == "\r\n";
+}
+
+// Usual lines of twelve bytes, and the same with one byte changed to one of the characters that
+// matter to the whole-table form: whatever the shortcut reads is the line's FieldValue, and every
+// usual line is read.
+TEST(ReadUsualLine, ReadsTwelveByteLinesAsFieldValueDoes) {
+  constexpr char kAlphabet[] = {' ', '-', '+', '.', ',', '0', '9', 'x', '\t', '\r', '\n', '\xb9'};
+  std::mt19937 random(20261214);
+  std::uniform_int_distribution<std::size_t> pick(0, std::size(kAlphabet) - 1);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<int> wholeDigits(1, 7);
+  std::uniform_int_distribution<int> position(0, 11);
+  for (int round = 0; round < 20000; ++round) {
+    const int whole = wholeDigits(random);
+    const bool negative = whole < 7 && round % 3 == 0;
+    std::string text(static_cast<std::size_t>(7 - whole - negative), ' ');
+    if (negative) text += '-';
+    for (int k = 0; k < whole; ++k) text += static_cast<char>('0' + digit(random));
+    text += round % 2 == 0 ? '.' : ',';
+    text += static_cast<char>('0' + digit(random));
+    text += static_cast<char>('0' + digit(random));
+    text += "\r\n";
+    if (round % 4 != 0) text[static_cast<std::size_t>(position(random))] = kAlphabet[pick(random)];
+    SCOPED_TRACE("'" + text + "'");
+    const std::unique_ptr<char[]> bytes(new char[text.size()]);
+    text.copy(bytes.get(), text.size());
+    const UsualLine line = ReadUsualLine(bytes.get(), bytes.get() + text.size());
+    if (line.next == nullptr) {
+      ASSERT_FALSE(IsUsualLine(text));
       continue;
     }
-    EXPECT_EQ(value, *c.value);
-    EXPECT_EQ(std::signbit(value), std::signbit(*c.value));
-    EXPECT_EQ(at, bytes.get() + c.lineLength);
-    EXPECT_EQ(FieldValue(c.text.substr(0, c.lineLength - 2)), value);
+    ASSERT_EQ(line.next, bytes.get() + text.size());
+    const std::optional<double> field = FieldValue(text.substr(0, 10));
+    ASSERT_TRUE(field.has_value());
+    ASSERT_EQ(line.value, *field);
+    ASSERT_EQ(std::signbit(line.value), std::signbit(*field));
   }
 }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "orvane-convert/batch_convert.h"
+#include "orvane-convert/picture_font.h"
 #include "tests/harness/device_node.h"
 #include "tests/harness/ff_table.h"
 #include "tests/harness/file_bytes.h"
@@ -444,6 +445,49 @@ TEST_F(PatternPictureTest, SvgPdfAndPngHoldTheSameDrawing) {
     }
   }
 }
+// The face read straight from the font file sets every text of a picture as fontconfig's face of
+// that name does, so that a machine where only fontconfig finds it draws the same picture; a file
+// that is missing or no font gives no face.
+TEST_F(PatternPictureTest, TheFontFileSetsTextAsFontconfigsFaceDoes) {
+  std::string why;
+  ASSERT_TRUE(PicturesCanBeDrawn(why)) << why;
+  EXPECT_EQ(FontFaceFromFile((dir_ / "missing.ttf").c_str()), nullptr);
+  testing::WriteFile(dir_ / "not-a-font.ttf", "0 0 0\n");
+  EXPECT_EQ(FontFaceFromFile((dir_ / "not-a-font.ttf").c_str()), nullptr);
+
+  cairo_font_face_t* const fromFile = FontFaceFromFile(kPictureFontFile);
+  ASSERT_NE(fromFile, nullptr);
+  cairo_font_face_t* const byName = cairo_toy_font_face_create(
+      kPictureFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_surface_t* const surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 10, 10);
+  cairo_t* const cr = cairo_create(surface);
+  cairo_font_options_t* const options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+  cairo_set_font_options(cr, options);
+  cairo_set_font_size(cr, 13);
+  for (const char* text : {"Peak 7.12 dBi at azimuth 225\u00b0, elevation 10\u00b0",
+                           "-3 dB beamwidth: 78.0\u00b0    Take-off angle 30\u00b0",
+                           "dipole.txt  \u2013  14.150 MHz", "-30"}) {
+    SCOPED_TRACE(text);
+    cairo_text_extents_t fileExtents, nameExtents;
+    cairo_set_font_face(cr, fromFile);
+    cairo_text_extents(cr, text, &fileExtents);
+    cairo_set_font_face(cr, byName);
+    cairo_text_extents(cr, text, &nameExtents);
+    EXPECT_GT(fileExtents.width, 10);
+    EXPECT_DOUBLE_EQ(fileExtents.x_advance, nameExtents.x_advance);
+    EXPECT_DOUBLE_EQ(fileExtents.width, nameExtents.width);
+    EXPECT_DOUBLE_EQ(fileExtents.height, nameExtents.height);
+    EXPECT_DOUBLE_EQ(fileExtents.y_bearing, nameExtents.y_bearing);
+  }
+  cairo_font_options_destroy(options);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surface);
+  cairo_font_face_destroy(byName);
+  cairo_font_face_destroy(fromFile);
+}
+
 // Where each picture goes: beside its result, named after it; none for a refused table; one
 // per pattern of a sweep, captioned with its frequency.
 TEST_F(PatternPictureTest, EachResultWrittenGetsItsPictureBesideIt) {
