@@ -14,7 +14,7 @@ run_packages=(
   # OpenAL Soft's ways to a desktop sound server and to a sound card, only recommended by it
   libpulse0 libasound2
   # orvane-convert's pictures: Cairo, and the font of their text
-  libcairo2-dev fonts-dejavu-core
+  libcairo2-dev fonts-urw-base35
 )
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -27,7 +27,7 @@ test_packages=(
 )
 
 convert_packages=(
-  build-essential cmake pkg-config libcairo2-dev fonts-dejavu-core
+  build-essential cmake pkg-config libcairo2-dev fonts-urw-base35
   libgtest-dev libgmock-dev libbenchmark-dev nec2c python3-numpy man-db time librsvg2-bin
   poppler-utils
 )
