@@ -54,21 +54,21 @@ inline bool ReadWholeTableLine(const char* line, double& value) {
     if (head != 0x2020 || tail != 0x0a0d || (mark != '.' && mark != ',')) return false;
     // The mark taken out and a space put in front: a space, bytes 2 to 6, then the decimals.
     const std::uint64_t figures = (word & 0xffffffffffu) << 8 | (word & 0xffff000000000000u) | 0x20;
+    // Spaces up to the first other byte, which is a "-" or the first digit; from the first digit
+    // on, digits only, with at least one before the mark.
+    const std::uint64_t notSpace = figures ^ EachByte(' ');
+    if (notSpace == 0) return false;
+    const int firstOther = std::countr_zero(notSpace) / 8;
+    const bool negative = static_cast<char>(figures >> (8 * firstOther)) == '-';
+    const int firstDigit = firstOther + negative;
+    if (firstDigit > 5) return false;
+    const std::uint64_t lead = (std::uint64_t{1} << (8 * firstDigit)) - 1;
     const std::uint64_t digits = figures ^ EachByte('0');
     // The top bit of each byte that is not a digit (0 to 9 after the exclusive or); the sum
     // leaves out each byte's top bit, so that no byte carries into the next.
     const std::uint64_t notDigit =
         (((digits & EachByte(0x7f)) + EachByte(0x76)) | digits) & EachByte(0x80);
-    const std::uint64_t lead = (notDigit >> 7) * 0xff;  // every byte before the first digit
-    // The bytes before the first digit end before the whole part's last digit, and nothing
-    // else is a digit's place; they are spaces but for a "-" just before the first digit.
-    const std::uint64_t leadTop = lead ^ (lead >> 8);
-    const std::uint64_t notSpace = (figures ^ EachByte(' ')) & lead;
-    const std::uint64_t sign = notSpace & leadTop;
-    if ((lead & (lead + 1)) != 0 || lead > 0xffffffffffu || (notSpace & ~leadTop) != 0 ||
-        (sign != 0 && sign != (EachByte('-' ^ ' ') & leadTop))) {
-      return false;
-    }
+    if ((notDigit & ~lead) != 0) return false;
     // Eight digits, the first in the lowest byte, to one number in three multiplications.
     std::uint64_t number = digits & ~lead;
     number = (number * 10) + (number >> 8);
@@ -78,7 +78,7 @@ inline bool ReadWholeTableLine(const char* line, double& value) {
     // A whole number below 2^53 over an exact power of ten: the correctly rounded value.
     const double magnitude = static_cast<double>(number) / 100.0;
     // The sign bit set without a branch: positive and negative gains alternate across a pattern.
-    const std::uint64_t signBit = static_cast<std::uint64_t>(sign != 0) << 63;
+    const std::uint64_t signBit = static_cast<std::uint64_t>(negative) << 63;
     value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) ^ signBit);
     return true;
   }
