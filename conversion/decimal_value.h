@@ -37,11 +37,14 @@ inline constexpr std::uint64_t EachByte(std::uint8_t byte) {
   return 0x0101010101010101u * byte;
 }
 
+}  // namespace decimal_value_detail
+
 // The line of a whole table's result, 12 bytes: two spaces, then "[-]d.dd" right-aligned in the
 // next eight, CR LF. Read eight bytes at a time without a branch on what they hold: the byte
 // loop mispredicts on the varying count of spaces and digits, and a whole result is 65,341
 // such lines. True and the number in `value` for such a line, false for any other.
 inline bool ReadWholeTableLine(const char* line, double& value) {
+  using namespace decimal_value_detail;
   if constexpr (std::endian::native != std::endian::little) {
     return false;
   } else {
@@ -84,12 +87,9 @@ inline bool ReadWholeTableLine(const char* line, double& value) {
   }
 }
 
-}  // namespace decimal_value_detail
-
 inline UsualLine ReadUsualLine(const char* at, const char* end) {
-  using namespace decimal_value_detail;
   if (double value; end - at >= 12 && ReadWholeTableLine(at, value)) return {at + 12, value};
-  return ReadUsualLineByteByByte(at, end);
+  return decimal_value_detail::ReadUsualLineByteByByte(at, end);
 }
 
 }  // namespace orvane

@@ -23,10 +23,16 @@ GainGrid::GainGrid(std::string_view result)
   double* const last = gain + kSlots;
   const char* at = result.data();
   const char* const end = at + result.size();
-  for (; gain != last && at != end; ++gain) {
+  while (gain != last && at != end) {
+    // A whole table's lines, in a loop that calls nothing, so that its constants stay in
+    // registers.
+    for (double value; gain != last && end - at >= 12 && ReadWholeTableLine(at, value); at += 12) {
+      *gain++ = value != kNoValue ? value : kMissing;
+    }
+    if (gain == last || at == end) break;
     if (const UsualLine line = ReadUsualLine(at, end); line.next != nullptr) {
       at = line.next;
-      *gain = line.value != kNoValue ? line.value : kMissing;
+      *gain++ = line.value != kNoValue ? line.value : kMissing;
       continue;
     }
     const void* const newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
@@ -36,7 +42,7 @@ GainGrid::GainGrid(std::string_view result)
     at = lineEnd == end ? end : lineEnd + 1;
     // No value for a line that holds something else besides or no number.
     const std::optional<double> number = FieldValue(field);
-    *gain = number && *number != kNoValue ? *number : kMissing;
+    *gain++ = number && *number != kNoValue ? *number : kMissing;
   }
   std::fill(gain, last, kMissing);
 }
