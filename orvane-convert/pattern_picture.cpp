@@ -143,15 +143,6 @@ void DrawGrid(cairo_t* cr, const PolarPlot& plot) {
   }
 }
 
-// How far `point` lies from the line through `from` and `to` (from `from` when they are one).
-double Deviation(const Point& point, const Point& from, const Point& to) {
-  const double dx = to.x - from.x;
-  const double dy = to.y - from.y;
-  const double length = std::hypot(dx, dy);
-  if (length == 0) return std::hypot(point.x - from.x, point.y - from.y);
-  return std::abs(dx * (point.y - from.y) - dy * (point.x - from.x)) / length;
-}
-
 // The line's points without those that lie within kTraceTolerance of the line drawn without them
 // (Douglas and Peucker's method): the same drawing, and fewer numbers for the SVG and PDF writers
 // to print, which is most of a vector picture's cost.
@@ -163,10 +154,19 @@ Polyline Simplified(const Polyline& line) {
   while (!spans.empty()) {
     const auto [first, last] = spans.back();
     spans.pop_back();
+    // How far each point lies from the line through the span's ends (from its first end when
+    // they are one), the line's length worked out once a span.
+    const Point& from = line[first];
+    const double dx = line[last].x - from.x;
+    const double dy = line[last].y - from.y;
+    const double length = std::hypot(dx, dy);
     double farthest = 0;
     std::size_t at = first;
     for (std::size_t k = first + 1; k < last; ++k) {
-      const double deviation = Deviation(line[k], line[first], line[last]);
+      const Point& point = line[k];
+      const double deviation =
+          length == 0 ? std::hypot(point.x - from.x, point.y - from.y)
+                      : std::abs(dx * (point.y - from.y) - dy * (point.x - from.x)) / length;
       if (deviation > farthest) {
         farthest = deviation;
         at = k;
@@ -189,7 +189,8 @@ std::vector<Polyline> TraceOf(const PolarPlotPlace& place, const PatternCut& cut
   std::vector<Polyline> trace;
   bool drawing = false;
   for (std::int32_t k = 0; k <= PatternCut::kAngles; ++k) {
-    const std::optional<double>& gain = cut.gains[static_cast<std::size_t>(k % PatternCut::kAngles)];
+    const std::optional<double>& gain =
+        cut.gains[static_cast<std::size_t>(k % PatternCut::kAngles)];
     if (!gain) {
       drawing = false;
       continue;
@@ -249,18 +250,17 @@ PictureContent ContentOf(std::string_view result, const PictureTitle& title) {
   PolarPlot& elevationPlot = content.elevationPlot;
   elevationPlot.place = kElevationPlotPlace;
   elevationPlot.upperHalfOnly = figures && figures->overGround;
-  elevationPlot.title = "Elevation, azimuth " + Degrees(azimuth) + " (right) and " +
-                        Degrees(opposite) + " (left)";
+  elevationPlot.title =
+      "Elevation, azimuth " + Degrees(azimuth) + " (right) and " + Degrees(opposite) + " (left)";
   for (int angle = 0; angle < 360; angle += 30) {
     azimuthPlot.spokeLabels.push_back(Degrees(angle));
     if (angle <= 180 || !elevationPlot.upperHalfOnly) {
-      elevationPlot.spokeLabels.push_back(
-          Degrees(ElevationCutDirection(azimuth, angle).elevation));
+      elevationPlot.spokeLabels.push_back(Degrees(ElevationCutDirection(azimuth, angle).elevation));
     }
   }
   if (figures) {
-    azimuthPlot.trace = TraceOf(azimuthPlot.place, AzimuthCut(grid, figures->peakElevation),
-                                figures->peakDbi);
+    azimuthPlot.trace =
+        TraceOf(azimuthPlot.place, AzimuthCut(grid, figures->peakElevation), figures->peakDbi);
     elevationPlot.trace =
         TraceOf(elevationPlot.place, ElevationCut(grid, azimuth), figures->peakDbi);
   }
@@ -350,11 +350,13 @@ std::optional<std::string> DrawPatternPicture(std::string_view result, const Pic
   static std::mutex drawing;
   std::unique_lock lock(drawing);
   std::string bytes;
-  Surface surface = format == PictureFormat::kPng
-                        ? Surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPictureWidth,
-                                                             kPictureHeight),
-                                  cairo_surface_destroy)
-                        : VectorSurface(format, bytes);
+  // An SVG picture takes about 52 KB: room for it from the start rather than copies as it grows.
+  bytes.reserve(64 * 1024);
+  Surface surface =
+      format == PictureFormat::kPng
+          ? Surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPictureWidth, kPictureHeight),
+                    cairo_surface_destroy)
+          : VectorSurface(format, bytes);
   {
     const Context cr(cairo_create(surface.get()), cairo_destroy);
     Draw(cr.get(), content);
