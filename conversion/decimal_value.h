@@ -37,6 +37,14 @@ inline constexpr std::uint64_t EachByte(std::uint8_t byte) {
   return 0x0101010101010101u * byte;
 }
 
+// " -999.99" as bytes 2 to 9 of a line, the first in the lowest byte. Either mark compares
+// equal once bit 1 of the mark's byte is set: a "," is a "." with that bit clear.
+constexpr std::uint64_t NoValueWord() {
+  std::uint64_t word = 0;
+  for (int k = 7; k >= 0; --k) word = word << 8 | static_cast<unsigned char>(" -999.99"[k]);
+  return word;
+}
+
 }  // namespace decimal_value_detail
 
 // The line of a whole table's result, 12 bytes: two spaces, then "[-]d.dd" right-aligned in the
@@ -55,6 +63,12 @@ inline bool ReadWholeTableLine(const char* line, double& value) {
     std::memcpy(&tail, line + 10, 2);
     const auto mark = static_cast<char>(word >> 40);
     if (head != 0x2020 || tail != 0x0a0d || (mark != '.' && mark != ',')) return false;
+    // The exporters' "no value", which fills the half of the sphere below a ground: one
+    // comparison instead of the digits' reading.
+    if ((word | 0x0000020000000000u) == NoValueWord()) {
+      value = -999.99;
+      return true;
+    }
     // The mark taken out and a space put in front: a space, bytes 2 to 6, then the decimals.
     const std::uint64_t figures = (word & 0xffffffffffu) << 8 | (word & 0xffff000000000000u) | 0x20;
     // Spaces up to the first other byte, which is a "-" or the first digit; from the first digit

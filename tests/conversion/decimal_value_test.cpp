@@ -114,6 +114,13 @@ TEST(ReadUsualLine, GivesFieldValuesNumberOrStepsAside) {
       {"      7;25\r\n", std::nullopt},
       {"      7.2-\r\n", std::nullopt},
       {"      7.25\n\r", std::nullopt},
+      // The exporters' "no value", with either mark, and its near neighbours.
+      {"   -999.99\r\n", -999.99, 12},
+      {"   -999,99\r\n", -999.99, 12},
+      {"   -999.98\r\n", -999.98, 12},
+      {"    999.99\r\n", 999.99, 12},
+      {"   -999;99\r\n", std::nullopt},
+      {"   -999.99\r\r", std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("'" + c.text + "'");

@@ -8,12 +8,12 @@
 # ratios are the medians of the runs' ratios, so that a burst of load from elsewhere on the host
 # spoils one run, not the figure. The load average before and after is printed with them.
 #
-#   tools/bench/plot_batch.sh [BUILD_DIR] [TABLES] [RUNS]   (build/default, 100 tables, 3 runs)
+#   tools/bench/plot_batch.sh [BUILD_DIR] [TABLES] [RUNS]   (build/default, 100 tables, 9 runs)
 set -euo pipefail
 source "$(dirname "$0")/timing.sh"
 bench_setup "${1:-}"
 tables=${2:-100}
-runs=${3:-3}
+runs=${3:-9}
 
 mkdir "$work/out"
 bench_table
