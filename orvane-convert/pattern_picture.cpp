@@ -13,6 +13,7 @@
 #include "conversion/pattern_figures.h"
 #include "orvane-convert/cairo_library.h"
 #include "orvane-convert/picture_font.h"
+#include "support/utf8.h"
 
 namespace orvane {
 namespace {
@@ -60,15 +61,46 @@ void SetColour(cairo_t* cr, const Colour& colour) {
   cairo_set_source_rgb(cr, colour.red, colour.green, colour.blue);
 }
 
-// Text centred on (x, y), or with its left end at x.
-void Text(cairo_t* cr, const std::string& text, double x, double y, bool centred) {
-  cairo_text_extents_t extents;
-  cairo_text_extents(cr, text.c_str(), &extents);
-  const double left = centred ? x - extents.width / 2 - extents.x_bearing : x;
-  const double baseline = centred ? y - extents.height / 2 - extents.y_bearing : y;
-  cairo_move_to(cr, left, baseline);
-  cairo_show_text(cr, text.c_str());
-}
+// Texts of one colour, turned into glyphs and drawn in one call: Cairo writes a group and its style
+// for each call it is given, and a text turned into glyphs once serves both to measure and to
+// draw it.
+class TextRun {
+ public:
+  explicit TextRun(cairo_t* cr) : cr_(cr) {}
+
+  // `text` centred on (x, y), or with its left end at x on the baseline y.
+  void Add(const std::string& text, double x, double y, bool centred) {
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    const cairo_status_t status = cairo_scaled_font_text_to_glyphs(
+        cairo_get_scaled_font(cr_), 0, 0, text.data(), static_cast<int>(text.size()), &glyphs,
+        &count, nullptr, nullptr, nullptr);
+    if (status != CAIRO_STATUS_SUCCESS) {
+      status_ = status;
+      return;
+    }
+    cairo_text_extents_t extents;
+    cairo_glyph_extents(cr_, glyphs, count, &extents);
+    const double left = centred ? x - extents.width / 2 - extents.x_bearing : x;
+    const double baseline = centred ? y - extents.height / 2 - extents.y_bearing : y;
+    for (int k = 0; k < count; ++k) {
+      glyphs_.push_back({glyphs[k].index, glyphs[k].x + left, glyphs[k].y + baseline});
+    }
+    cairo_glyph_free(glyphs);
+  }
+
+  // Draws the texts added, in the colour set; false when one of them could not be set.
+  bool Show() {
+    if (!glyphs_.empty()) cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
+    glyphs_.clear();
+    return status_ == CAIRO_STATUS_SUCCESS;
+  }
+
+ private:
+  cairo_t* cr_;
+  std::vector<cairo_glyph_t> glyphs_;
+  cairo_status_t status_ = CAIRO_STATUS_SUCCESS;
+};
 
 std::string Format(const char* format, double value) {
   char buffer[64];
@@ -103,9 +135,9 @@ struct PictureContent {
   std::vector<std::string> caption;
 };
 
-// Rings at kRingsDb with their labels, spokes every 10 degrees labelled every 30: the whole
-// circle, or its upper half only.
-void DrawGrid(cairo_t* cr, const PolarPlot& plot) {
+// Rings at kRingsDb with their labels, spokes every 10 degrees labelled every 30 (the whole
+// circle, or its upper half only), and the title; false when a text could not be set.
+bool DrawGrid(cairo_t* cr, const PolarPlot& plot) {
   const PolarPlotPlace& place = plot.place;
   const double lastAngle = plot.upperHalfOnly ? 180 : 350;
   cairo_set_line_width(cr, 1);
@@ -127,20 +159,26 @@ void DrawGrid(cairo_t* cr, const PolarPlot& plot) {
   }
   cairo_stroke(cr);
 
-  cairo_set_font_size(cr, kTextSize);
-  SetColour(cr, kText);
+  // The spokes' labels and the plot's title.
+  TextRun texts(cr);
   for (std::size_t k = 0; k < plot.spokeLabels.size(); ++k) {
     double x, y;
     PlotPoint(place, 30.0 * static_cast<double>(k), place.radius + 17, x, y);
-    Text(cr, plot.spokeLabels[k], x, y, true);
+    texts.Add(plot.spokeLabels[k], x, y, true);
   }
+  texts.Add(plot.title, place.centreX, 30, true);
+  SetColour(cr, kText);
+  bool set = texts.Show();
   // The rings' labels stand on the spoke at 100 degrees, left of the zenith and of 0 dB's spoke.
-  SetColour(cr, kLabel);
+  TextRun labels(cr);
   for (double ring : kRingsDb) {
     double x, y;
     PlotPoint(place, 96, ScaleRadius(place, ring) - 7, x, y);
-    Text(cr, Format("%.0f", ring), x, y, true);
+    labels.Add(Format("%.0f", ring), x, y, true);
   }
+  SetColour(cr, kLabel);
+  set = labels.Show() && set;
+  return set;
 }
 
 // The line's points without those that lie within kTraceTolerance of the line drawn without them
@@ -220,9 +258,18 @@ std::string Optional(const std::optional<double>& value, const char* format) {
   return value ? Format(format, *value) : std::string("none");
 }
 
+// A name as the caption shows it: each byte that is no part of a UTF-8 sequence stands for the
+// character of its value, so that a name in a one-byte encoding such as Latin-1 shows as typed,
+// and Cairo, which sets UTF-8 only, is given any name it can set.
+std::string ShownName(std::string_view name) {
+  Text shown;
+  for (std::size_t at = 0; at < name.size();) AppendUtf8(shown, NextUtf8(name, at));
+  return shown;
+}
+
 std::vector<std::string> CaptionLines(const PictureTitle& title,
                                       const std::optional<PatternFigures>& figures) {
-  std::string name = title.resultName;
+  std::string name = ShownName(title.resultName);
   if (title.frequencyMhz) name += "  \u2013  " + *title.frequencyMhz + " MHz";
   if (!figures) return {name, "No gain values: nothing to plot."};
   return {
@@ -268,7 +315,8 @@ PictureContent ContentOf(std::string_view result, const PictureTitle& title) {
   return content;
 }
 
-void Draw(cairo_t* cr, const PictureContent& content) {
+// False when a text could not be set.
+bool Draw(cairo_t* cr, const PictureContent& content) {
   cairo_set_font_face(cr, PictureFontFace());
   // Unhinted, text takes the same room in every format: PNG, SVG and PDF show one layout.
   cairo_font_options_t* fontOptions = cairo_font_options_create();
@@ -279,19 +327,21 @@ void Draw(cairo_t* cr, const PictureContent& content) {
   SetColour(cr, kBackground);
   cairo_paint(cr);
 
+  cairo_set_font_size(cr, kTextSize);
+  bool set = true;
   for (const PolarPlot* plot : {&content.azimuthPlot, &content.elevationPlot}) {
-    DrawGrid(cr, *plot);
-    SetColour(cr, kText);
-    Text(cr, plot->title, plot->place.centreX, 30, true);
+    set = DrawGrid(cr, *plot) && set;
     DrawTrace(cr, plot->trace);
   }
 
-  SetColour(cr, kText);
+  TextRun caption(cr);
   double y = kCaptionTop;
   for (const std::string& line : content.caption) {
-    Text(cr, line, 40, y, false);
+    caption.Add(line, 40, y, false);
     y += kCaptionLineHeight;
   }
+  SetColour(cr, kText);
+  return caption.Show() && set;
 }
 
 cairo_status_t Append(void* bytes, const unsigned char* data, unsigned int length) {
@@ -359,8 +409,9 @@ std::optional<std::string> DrawPatternPicture(std::string_view result, const Pic
           : VectorSurface(format, bytes);
   {
     const Context cr(cairo_create(surface.get()), cairo_destroy);
-    Draw(cr.get(), content);
-    if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
+    if (!Draw(cr.get(), content) || cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
+      return std::nullopt;
+    }
   }
   if (format == PictureFormat::kPng) {
     // Compressing the pixels, most of a PNG's time, and ending the surface touch this surface

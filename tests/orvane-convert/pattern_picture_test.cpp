@@ -549,6 +549,31 @@ TEST_F(PatternPictureTest, EachResultWrittenGetsItsPictureBesideIt) {
   }
 }
 
+// A result named in a one-byte encoding (a Latin-1 name, as typed on a European layout) gets its
+// picture, the caption showing each byte that is no part of a UTF-8 sequence as the character of
+// its value; a UTF-8 name shows as it is.
+TEST_F(PatternPictureTest, AResultNamedInLatin1GetsItsPictureAndShowsItsName) {
+  const struct {
+    std::string table;
+    std::string shown;
+  } cases[] = {{"r\xe9sultat-\xb0.ff", "r\u00e9sultat-\u00b0.txt"},
+               {"r\u00e9sultat.ff", "r\u00e9sultat.txt"}};
+  fs::create_directories(dir_ / "out");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.shown);
+    testing::WriteTable(dir_ / c.table, {});
+    const Conversion run = Convert({"--mark", "dot", "--plot=pdf", "--out-dir",
+                                    (dir_ / "out").string(), (dir_ / c.table).string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const fs::path pdf = dir_ / "out" / (c.table.substr(0, c.table.size() - 3) + ".pdf");
+    ASSERT_TRUE(fs::exists(pdf));
+    const fs::path text = dir_ / "caption.txt";
+    ASSERT_EQ(Shell("pdftotext " + Quoted(pdf) + " " + Quoted(text)), 0);
+    EXPECT_NE(ReadFile(text).find(c.shown), std::string::npos) << ReadFile(text);
+  }
+}
+
 // A picture needs a file to stand beside: standard output, a device or a FIFO as RESULT, or a
 // RESULT that the picture's name would replace, is wrong usage, refused before any table is read.
 TEST_F(PatternPictureTest, APictureWithNoFileToStandBesideIsRefusedBeforeReading) {
