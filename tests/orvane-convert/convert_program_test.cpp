@@ -70,6 +70,7 @@ struct Launch {
   bool closed[3] = {};    // standard descriptors closed, as `<&-`, `>&-` and `2>&-` leave them
   int stdoutFd = -1;      // standard output on this descriptor instead of a pipe
   rlim_t openFiles = 0;   // a limit on open descriptors, as `ulimit -n` sets it
+  std::string libraryPath;  // LD_LIBRARY_PATH: where the loader looks first for a library
 
   static Launch Of(std::vector<std::string> args) {
     Launch launch;
@@ -133,6 +134,18 @@ pid_t Start(const Launch& launch, int in, int out, int err) {
   std::vector<char*> argv;
   for (std::string& arg : storage) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  // The environment is made before the fork: the child only calls what is safe after it.
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view name(*variable);
+    if (launch.libraryPath.empty() || !name.starts_with("LD_LIBRARY_PATH=")) {
+      variables.emplace_back(name);
+    }
+  }
+  if (!launch.libraryPath.empty()) variables.push_back("LD_LIBRARY_PATH=" + launch.libraryPath);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   const pid_t child = ::fork();
   if (child != 0) return child;
   for (int signal = 1; signal < NSIG; ++signal) ::signal(signal, SIG_DFL);
@@ -161,7 +174,7 @@ pid_t Start(const Launch& launch, int in, int out, int err) {
       (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
     ::_exit(126);
   }
-  ::execv(argv[0], argv.data());
+  ::execve(argv[0], argv.data(), envp.data());
   ::_exit(127);
 }
 
@@ -762,6 +775,31 @@ TEST_F(ConvertProgramTest, DescriptorsAndNamesAsAShellHandsThem) {
 
 // A RESULT whose path is a few bytes under the system's limit: the temporary file beside it has a
 // longer name, and is reached through its folder, so the result is written all the same.
+// On a machine where Cairo's library cannot be loaded (here the loader finds a file that is not
+// one first), --plot is refused as wrong usage before any table is read and nothing is written,
+// while a call without --plot converts as before.
+TEST_F(ConvertProgramTest, WithoutCairoPlotIsRefusedAndAConversionWithoutItIsWritten) {
+  const fs::path library = dir_ / "no-cairo";
+  fs::create_directories(library);
+  WriteFile(library / "libcairo.so.2", "not a library\n");
+  const fs::path result = dir_ / "result.txt";
+
+  Launch plot = Launch::Of({"--mark", "comma", "--plot", table_, result.string()});
+  plot.libraryPath = library.string();
+  const Ended refused = RunProgram(plot);
+  EXPECT_EQ(refused.code, 2) << refused.err;
+  EXPECT_TRUE(refused.err.starts_with("orvane-convert: --plot needs the Cairo library: "))
+      << refused.err;
+  EXPECT_NE(refused.err.find("Try 'orvane-convert --help'"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(result));
+
+  Launch plain = Launch::Of({"--mark", "comma", table_, result.string()});
+  plain.libraryPath = library.string();
+  const Ended converted = RunProgram(plain);
+  EXPECT_EQ(converted.code, 0) << converted.err;
+  EXPECT_EQ(ReadFile(result), expected_);
+}
+
 TEST_F(ConvertProgramTest, AResultPathJustUnderTheSystemLimitIsWritten) {
   const std::string name = "r.txt";
   const std::size_t length = PATH_MAX - 6;
