@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -25,6 +26,7 @@
 #include "orvane-convert/quoted_name.h"
 #include "orvane-convert/result_file.h"
 #include "orvane-convert/table_conversion.h"
+#include "orvane-convert/temporary_files.h"
 
 #ifndef ORVANE_VERSION
 #error "ORVANE_VERSION must be defined by the build"
@@ -92,7 +94,6 @@ std::string FolderOf(const std::string& path) {
 // A picture needs a file to stand beside: "/dev/null.svg" is no place for one.
 std::optional<std::string> PictureRefusal(const BatchOptions& options) {
   if (!options.plot) return std::nullopt;
-  if (std::string why; !PicturesCanBeDrawn(why)) return "--plot needs the Cairo library: " + why;
   if (options.outDir || *options.result == kStandardStream) return std::nullopt;
   if (ResolveResult(*options.result).kind != ResultTarget::Kind::kInPlace) return std::nullopt;
   return QuotedName(*options.result) +
@@ -106,6 +107,40 @@ std::optional<std::string> PictureOf(const BatchOptions& options, const Converte
   const PictureTitle title{name.substr(name.rfind('/') + 1), result.frequencyMhz};
   return DrawPatternPicture(result.bytes, title, *options.plot);
 }
+
+// Cairo's library, loaded on a thread of its own when pictures are asked for: loading it and the
+// libraries it stands on takes some 6 ms, while the first tables can already be read.
+class CairoLoading {
+ public:
+  explicit CairoLoading(bool wanted) {
+    if (!wanted) return;
+    const auto load = [] {
+      std::string why;
+      PicturesCanBeDrawn(why);
+      return why;
+    };
+    try {
+      // The thread makes no temporary files: an ending signal must reach the thread that does.
+      const EndingSignalsHeld held;
+      why_ = std::async(std::launch::async, load).share();
+    } catch (const std::system_error&) {
+      // No thread to be had (a limit on processes): loaded here instead.
+      std::promise<std::string> here;
+      here.set_value(load());
+      why_ = here.get_future().share();
+    }
+  }
+
+  // Once Cairo is loaded or has failed to load: the refusal of --plot when it failed, none when
+  // it loaded or was not wanted. Any thread may ask.
+  std::optional<std::string> Refusal() const {
+    if (!why_.valid() || why_.get().empty()) return std::nullopt;
+    return "--plot needs the Cairo library: " + why_.get();
+  }
+
+ private:
+  std::shared_future<std::string> why_;  // why Cairo could not be loaded; empty when it was
+};
 
 // What must be true before any table is read: the result folder can take files, a single RESULT
 // is not a folder. The message, without the program's name, when it is not.
@@ -396,12 +431,16 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
       break;
   }
   const BatchOptions& options = command.options;
-  if (auto refusal = PictureRefusal(options)) {
-    err << kProgram << ": " << *refusal << "\nTry '" << kProgram
+  const CairoLoading cairo(options.plot.has_value());
+  const auto usageError = [&err](const std::string& refusal) {
+    err << kProgram << ": " << refusal << "\nTry '" << kProgram
         << " --help' for more information.\n";
     return kUsageError;
-  }
+  };
+  // Without Cairo, --plot is refused first, whatever else would be.
+  if (auto refusal = PictureRefusal(options)) return usageError(cairo.Refusal().value_or(*refusal));
   if (auto refusal = UpFrontRefusal(options)) {
+    if (auto withoutCairo = cairo.Refusal()) return usageError(*withoutCairo);
     err << kProgram << ": " << *refusal << '\n';
     return kResultNotWritten;
   }
@@ -415,8 +454,22 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
 
   // The pool outlives the writer, whose sync thread wakes it: each group of results is put in
   // place as soon as its sync has ended, even while a later table keeps the pool waiting.
-  ConversionPool pool(options.tables, options.mark, BoundedJobs(options.jobs), drawPicture);
+  // While Cairo loads, the tables that are files are read; any other waits for it, so that
+  // without Cairo nothing is read from a FIFO, a device or standard input.
+  ConversionPool::Gate readable;
+  if (options.plot) {
+    readable = [&cairo](const std::string& table) {
+      struct stat status {};
+      const bool file = table != kStandardStream && ::stat(table.c_str(), &status) == 0 &&
+                        S_ISREG(status.st_mode);
+      return file || !cairo.Refusal();
+    };
+  }
+  ConversionPool pool(options.tables, options.mark, BoundedJobs(options.jobs), drawPicture,
+                      readable);
   ResultWriter writer(options, out, err, [&pool] { pool.Wake(); });
+  // Nothing is written before Cairo is known to be there.
+  if (auto withoutCairo = cairo.Refusal()) return usageError(*withoutCairo);
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
     const std::string& table = options.tables[i];
     const ConvertedInput converted =

@@ -1,18 +1,19 @@
 #include "orvane-convert/conversion_pool.h"
 
 #include <memory>
-#include <utility>
 #include <system_error>
+#include <utility>
 
 #include "orvane-convert/temporary_files.h"
 
 namespace orvane {
 
 ConversionPool::ConversionPool(const std::vector<std::string>& tables, char mark, unsigned jobs,
-                               Finish finish)
+                               Finish finish, Gate gate)
     : tables_(tables),
       mark_(mark),
       finish_(std::move(finish)),
+      gate_(std::move(gate)),
       ahead_(2 * static_cast<std::size_t>(jobs)),
       outcomes_(tables.size()) {
   // A single table is converted by Take itself: a worker would only be waited for.
@@ -64,6 +65,7 @@ void ConversionPool::Wake() {
 }
 
 ConvertedInput ConversionPool::Convert(std::size_t index) const {
+  if (gate_ && !gate_(tables_[index])) return {};
   ConvertedInput outcome = ConvertInput(tables_[index], mark_);
   if (finish_) {
     for (ConvertedResult& result : outcome.results) finish_(result);

@@ -21,9 +21,12 @@ class ConversionPool {
  public:
   // Work done on each result where its table was converted, so that it is shared by the workers.
   using Finish = std::function<void(ConvertedResult&)>;
+  // Whether a table may be read now, asked before it is opened (waiting as it needs); a table
+  // that may not is left unread, with an empty outcome.
+  using Gate = std::function<bool(const std::string& table)>;
 
   ConversionPool(const std::vector<std::string>& tables, char mark, unsigned jobs,
-                 Finish finish = {});
+                 Finish finish = {}, Gate gate = {});
   // Waits for the tables being converted; the rest are not started.
   ~ConversionPool();
   ConversionPool(const ConversionPool&) = delete;
@@ -43,6 +46,7 @@ class ConversionPool {
   const std::vector<std::string>& tables_;
   const char mark_;
   const Finish finish_;
+  const Gate gate_;
   const std::size_t ahead_;  // outcomes that may wait beyond the one taken last
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -776,7 +777,7 @@ TEST_F(ConvertProgramTest, DescriptorsAndNamesAsAShellHandsThem) {
 // A RESULT whose path is a few bytes under the system's limit: the temporary file beside it has a
 // longer name, and is reached through its folder, so the result is written all the same.
 // On a machine where Cairo's library cannot be loaded (here the loader finds a file that is not
-// one first), --plot is refused as wrong usage before any table is read and nothing is written,
+// one first), --plot is refused as wrong usage, nothing is written and nothing is read from a FIFO,
 // while a call without --plot converts as before.
 TEST_F(ConvertProgramTest, WithoutCairoPlotIsRefusedAndAConversionWithoutItIsWritten) {
   const fs::path library = dir_ / "no-cairo";
@@ -792,6 +793,49 @@ TEST_F(ConvertProgramTest, WithoutCairoPlotIsRefusedAndAConversionWithoutItIsWri
       << refused.err;
   EXPECT_NE(refused.err.find("Try 'orvane-convert --help'"), std::string::npos) << refused.err;
   EXPECT_FALSE(fs::exists(result));
+
+  // Tables that are files are read while Cairo loads; a FIFO waits for it, and is not opened
+  // when Cairo is not there. Here Cairo's library is a FIFO too, so that loading it lasts until
+  // the test writes it: the FIFO table, first in the batch, has been reached by then.
+  const fs::path slowLibrary = dir_ / "slow-cairo";
+  fs::create_directories(slowLibrary);
+  ASSERT_EQ(::mkfifo((slowLibrary / "libcairo.so.2").c_str(), 0600), 0);
+  const fs::path fifo = dir_ / "fifo.txt";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directories(dir_ / "out");
+  std::atomic<bool> programEnded = false;
+  bool openedByTheProgram = false;
+  std::thread tableWriter([&] {
+    const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    openedByTheProgram = !programEnded;
+    if (fd >= 0) ::close(fd);
+  });
+  std::thread libraryWriter([&] {
+    const int fd = ::open((slowLibrary / "libcairo.so.2").c_str(), O_WRONLY | O_CLOEXEC);
+    // The workers' chance to reach the FIFO table; the verdict does not depend on it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (fd >= 0) {
+      WriteSlowly(fd, "not a library\n", false);
+      ::close(fd);
+    }
+  });
+  Launch batch = Launch::Of({"--mark", "comma", "--plot", "--out-dir", (dir_ / "out").string(),
+                             fifo.string(), table_, table_});
+  batch.libraryPath = slowLibrary.string();
+  const Ended batchRefused = RunProgram(batch);
+  programEnded = true;
+  // Whatever the program left unopened is opened here, so that both writers end.
+  const int tableReader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int libraryReader =
+      ::open((slowLibrary / "libcairo.so.2").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  tableWriter.join();
+  libraryWriter.join();
+  for (const int fd : {tableReader, libraryReader}) {
+    if (fd >= 0) ::close(fd);
+  }
+  EXPECT_EQ(batchRefused.code, 2) << batchRefused.err;
+  EXPECT_FALSE(openedByTheProgram);
+  EXPECT_EQ(FolderEntries(dir_ / "out"), std::vector<std::string>{});
 
   Launch plain = Launch::Of({"--mark", "comma", table_, result.string()});
   plain.libraryPath = library.string();
