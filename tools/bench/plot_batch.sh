@@ -4,9 +4,10 @@
 # target):
 #   - orvane-convert --plot (SVG) against the same call without --plot (target: at most 1.5);
 #   - --plot=png against the same call without --plot (no target: what PNG costs).
-# The sides take turns in every run, each starting with nothing waiting to be written back; the
-# ratios are the medians of the runs' ratios, so that a burst of load from elsewhere on the host
-# spoils one run, not the figure. The load average before and after is printed with them.
+# Each ratio comes from pairs of runs, the side without --plot and the side with it in turns,
+# each starting with nothing waiting to be written back; the ratios are the medians of the pairs'
+# ratios, so that a burst of load from elsewhere on the host spoils one pair, not the figure. The
+# load average before and after is printed with them.
 #
 #   tools/bench/plot_batch.sh [BUILD_DIR] [TABLES] [RUNS]   (build/default, 100 tables, 9 runs)
 set -euo pipefail
@@ -35,17 +36,19 @@ done
 
 load_before=$(bench_load)
 svg_ratios= png_ratios= plain_best= svg_best= png_best=
+# The SVG pairs first, then the PNG pairs: a PNG batch keeps both processors busy for seconds,
+# and its after-effects spoiled the SVG pair that followed it.
 for run in $(seq "$runs"); do
-  # The order turns from run to run, so that no side always follows the same one.
-  case $((run % 3)) in
-    1) p=$(batch_us) s=$(batch_us --plot) g=$(batch_us --plot=png) ;;
-    2) s=$(batch_us --plot) g=$(batch_us --plot=png) p=$(batch_us) ;;
-    0) g=$(batch_us --plot=png) p=$(batch_us) s=$(batch_us --plot) ;;
-  esac
+  # The order turns from run to run, so that neither side always goes first.
+  if ((run % 2)); then p=$(batch_us) s=$(batch_us --plot); else s=$(batch_us --plot) p=$(batch_us); fi
   plain_best=$(bench_best "$plain_best" "$p")
   svg_best=$(bench_best "$svg_best" "$s")
-  png_best=$(bench_best "$png_best" "$g")
   svg_ratios+="$(awk -v s="$s" -v p="$p" 'BEGIN { print s / p }')"$'\n'
+done
+for run in $(seq "$runs"); do
+  if ((run % 2)); then p=$(batch_us) g=$(batch_us --plot=png); else g=$(batch_us --plot=png) p=$(batch_us); fi
+  plain_best=$(bench_best "$plain_best" "$p")
+  png_best=$(bench_best "$png_best" "$g")
   png_ratios+="$(awk -v g="$g" -v p="$p" 'BEGIN { print g / p }')"$'\n'
 done
 svg_ratio=$(grep . <<<"$svg_ratios" | bench_median)
