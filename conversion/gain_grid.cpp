@@ -11,7 +11,6 @@ namespace {
 
 constexpr double kNoValue = -999.99;
 constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
-constexpr auto kSlots = static_cast<std::size_t>(GainGrid::kAzimuths * GainGrid::kThetas);
 
 }  // namespace
 

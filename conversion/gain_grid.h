@@ -16,6 +16,7 @@ class GainGrid {
  public:
   static constexpr std::int32_t kAzimuths = 361;  // 0 to 360
   static constexpr std::int32_t kThetas = 181;    // 0 to 180, elevation 90 - theta
+  static constexpr auto kSlots = static_cast<std::size_t>(kAzimuths * kThetas);
 
   // From a result file's bytes: line k (lines ending in CR LF, or LF) holds slot k = azimuth * 181
   // + theta + 1, with either decimal mark and blanks around it. -999.99 (the exporters' "no
@@ -32,7 +33,7 @@ class GainGrid {
   // Every gain in slot order (azimuth 0 to 360, each from elevation 90 down to -90); NaN where
   // there is no value. For the loops over the whole sphere.
   std::span<const double> Slots() const {
-    return {gains_.get(), static_cast<std::size_t>(kAzimuths * kThetas)};
+    return {gains_.get(), kSlots};
   }
 
  private:
