@@ -16,22 +16,34 @@ constexpr double kMissing = std::numeric_limits<double>::quiet_NaN();
 
 GainGrid::GainGrid(std::string_view result)
     : gains_(std::make_unique_for_overwrite<double[]>(kSlots)) {
-  // Each slot is written once, as its line is read: filling the grid first took a tenth of the
-  // time.
-  double* gain = gains_.get();
+  // Each slot is written once, as its line is read, and the peak is noted meanwhile: filling the
+  // grid first took a tenth of the time, and a second pass over it as much again.
+  double* const first = gains_.get();
+  double* gain = first;
   double* const last = gain + kSlots;
+  double peak = -std::numeric_limits<double>::infinity();
+  const double* peakAt = last;
+  // No value (NaN) is never larger.
+  const auto store = [&](double value) {
+    *gain = value;
+    if (value > peak) {
+      peak = value;
+      peakAt = gain;
+    }
+    ++gain;
+  };
   const char* at = result.data();
   const char* const end = at + result.size();
   while (gain != last && at != end) {
     // A whole table's lines, in a loop that calls nothing, so that its constants stay in
     // registers.
     for (double value; gain != last && end - at >= 12 && ReadWholeTableLine(at, value); at += 12) {
-      *gain++ = value != kNoValue ? value : kMissing;
+      store(value != kNoValue ? value : kMissing);
     }
     if (gain == last || at == end) break;
     if (const UsualLine line = ReadUsualLine(at, end); line.next != nullptr) {
       at = line.next;
-      *gain++ = line.value != kNoValue ? line.value : kMissing;
+      store(line.value != kNoValue ? line.value : kMissing);
       continue;
     }
     const void* const newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
@@ -41,9 +53,10 @@ GainGrid::GainGrid(std::string_view result)
     at = lineEnd == end ? end : lineEnd + 1;
     // No value for a line that holds something else besides or no number.
     const std::optional<double> number = FieldValue(field);
-    *gain++ = number && *number != kNoValue ? *number : kMissing;
+    store(number && *number != kNoValue ? *number : kMissing);
   }
   std::fill(gain, last, kMissing);
+  peakSlot_ = static_cast<std::size_t>(peakAt - first);
 }
 
 }  // namespace orvane

@@ -36,8 +36,15 @@ class GainGrid {
     return {gains_.get(), kSlots};
   }
 
+  // The first slot holding the largest gain, noted as the lines are read; none without a value.
+  std::optional<std::size_t> PeakSlot() const {
+    if (peakSlot_ == kSlots) return std::nullopt;
+    return peakSlot_;
+  }
+
  private:
   std::unique_ptr<double[]> gains_;  // slot - 1; NaN for no value
+  std::size_t peakSlot_ = kSlots;
 };
 
 }  // namespace orvane

@@ -1,7 +1,6 @@
 #include "conversion/pattern_figures.h"
 
 #include <cmath>
-#include <limits>
 #include <numbers>
 #include <span>
 
@@ -66,24 +65,12 @@ void CentreOnTies(const GainGrid& grid, PatternFigures& figures) {
 }  // namespace
 
 std::optional<PatternFigures> FiguresOf(const GainGrid& grid) {
-  // The first slot holding the largest gain; no value (NaN) is never larger.
-  const std::span<const double> slots = grid.Slots();
-  std::size_t peakSlot = slots.size();
-  double peak = -std::numeric_limits<double>::infinity();
-  for (std::size_t slot = 0; slot < slots.size(); ++slot) {
-    if (slots[slot] > peak) {
-      peak = slots[slot];
-      peakSlot = slot;
-    }
-  }
-  std::optional<PatternFigures> figures;
-  if (peakSlot != slots.size()) {
-    figures.emplace();
-    figures->peakDbi = peak;
-    figures->peakAzimuth = static_cast<std::int32_t>(peakSlot / GainGrid::kThetas);
-    figures->peakElevation = 90 - static_cast<std::int32_t>(peakSlot % GainGrid::kThetas);
-  }
-  if (!figures) return figures;
+  const std::optional<std::size_t> peakSlot = grid.PeakSlot();
+  if (!peakSlot) return std::nullopt;
+  std::optional<PatternFigures> figures(std::in_place);
+  figures->peakDbi = grid.Slots()[*peakSlot];
+  figures->peakAzimuth = static_cast<std::int32_t>(*peakSlot / GainGrid::kThetas);
+  figures->peakElevation = 90 - static_cast<std::int32_t>(*peakSlot % GainGrid::kThetas);
   CentreOnTies(grid, *figures);
 
   const std::int32_t azimuth = figures->peakAzimuth % 360;

@@ -50,12 +50,17 @@ TEST(GainGrid, ReadsEachLineAsANumberWithEitherMarkAndLeavesOutWhatIsNone) {
     }));
     EXPECT_EQ(grid.At(7, -20), c.gain);
     EXPECT_EQ(grid.At(7, -19), 1.0);
+    // The peak is the line's value where it is the largest; otherwise the first of the ties.
+    const std::size_t line = 7 * GainGrid::kThetas + 90 + 20;
+    EXPECT_EQ(grid.PeakSlot(), c.gain > 1.0 ? line : 0);
   }
   // A result cut short: the lines missing have no value.
   const std::string whole = ResultOf([](int, int) { return std::string("2.00"); });
   const GainGrid cut(whole.substr(0, 181 * 6));  // azimuth 0 and its 181 lines only
   EXPECT_EQ(cut.At(0, -90), 2.0);
   EXPECT_EQ(cut.At(1, 90), std::nullopt);
+  EXPECT_EQ(cut.PeakSlot(), 0);
+  EXPECT_EQ(GainGrid("   -999.99\r\nnone\r\n").PeakSlot(), std::nullopt);
 }
 
 // A figure that must be there, whatever its value.
