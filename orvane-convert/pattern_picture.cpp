@@ -26,9 +26,9 @@ constexpr double kRingsDb[] = {0, -3, -6, -10, -20, -30};
 constexpr double kTextSize = 13;
 constexpr double kCaptionTop = 574;
 constexpr double kCaptionLineHeight = 24;
-// A trace's point this close to the line through its neighbours is left out: a tenth of the
-// trace's width, below what antialiasing shows.
-constexpr double kTraceTolerance = 0.2;
+// A trace's point this close to the line drawn without it is left out: a quarter of the trace's
+// width, so that the line passes within half a pixel of every value.
+constexpr double kTraceTolerance = 0.5;
 
 struct Colour {
   double red, green, blue;
@@ -63,10 +63,21 @@ void SetColour(cairo_t* cr, const Colour& colour) {
 
 // Texts of one colour, turned into glyphs and drawn in one call: Cairo writes a group and its style
 // for each call it is given, and a text turned into glyphs once serves both to measure and to
-// draw it.
+// draw it. Spaces are measured but not drawn: they show nothing, yet in an SVG each glyph drawn
+// is an element with two coordinates to print.
 class TextRun {
  public:
-  explicit TextRun(cairo_t* cr) : cr_(cr) {}
+  explicit TextRun(cairo_t* cr) : cr_(cr) {
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    // A font without a space gives glyph 0, which draws a box: that one is drawn.
+    if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), 0, 0, " ", 1, &glyphs, &count,
+                                         nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+        count == 1 && glyphs[0].index != 0) {
+      space_ = glyphs[0].index;
+    }
+    cairo_glyph_free(glyphs);
+  }
 
   // `text` centred on (x, y), or with its left end at x on the baseline y.
   void Add(const std::string& text, double x, double y, bool centred) {
@@ -84,6 +95,7 @@ class TextRun {
     const double left = centred ? x - extents.width / 2 - extents.x_bearing : x;
     const double baseline = centred ? y - extents.height / 2 - extents.y_bearing : y;
     for (int k = 0; k < count; ++k) {
+      if (space_ && glyphs[k].index == *space_) continue;
       glyphs_.push_back({glyphs[k].index, glyphs[k].x + left, glyphs[k].y + baseline});
     }
     cairo_glyph_free(glyphs);
@@ -98,6 +110,7 @@ class TextRun {
 
  private:
   cairo_t* cr_;
+  std::optional<unsigned long> space_;
   std::vector<cairo_glyph_t> glyphs_;
   cairo_status_t status_ = CAIRO_STATUS_SUCCESS;
 };
