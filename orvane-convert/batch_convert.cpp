@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <set>
@@ -109,36 +110,46 @@ std::optional<std::string> PictureOf(const BatchOptions& options, const Converte
 }
 
 // Cairo's library, loaded on a thread of its own when pictures are asked for: loading it and the
-// libraries it stands on takes some 6 ms, while the first tables can already be read.
+// libraries it stands on takes some 6 ms, while the first tables can already be read. The load
+// starts once the workers are there: no thread can be started while a library is being loaded
+// (both take the loader's lock), so workers started after it would only wait for it.
 class CairoLoading {
  public:
-  explicit CairoLoading(bool wanted) {
-    if (!wanted) return;
-    const auto load = [] {
-      std::string why;
-      PicturesCanBeDrawn(why);
-      return why;
-    };
-    try {
-      // The thread makes no temporary files: an ending signal must reach the thread that does.
-      const EndingSignalsHeld held;
-      why_ = std::async(std::launch::async, load).share();
-    } catch (const std::system_error&) {
-      // No thread to be had (a limit on processes): loaded here instead.
-      std::promise<std::string> here;
-      here.set_value(load());
-      why_ = here.get_future().share();
-    }
+  explicit CairoLoading(bool wanted) : wanted_(wanted) {}
+
+  // Starts the load, once; any thread may call it.
+  void Start() {
+    std::call_once(started_, [this] {
+      if (!wanted_) return;
+      const auto load = [] {
+        std::string why;
+        PicturesCanBeDrawn(why);
+        return why;
+      };
+      try {
+        // The thread makes no temporary files: an ending signal must reach the thread that does.
+        const EndingSignalsHeld held;
+        why_ = std::async(std::launch::async, load).share();
+      } catch (const std::system_error&) {
+        // No thread to be had (a limit on processes): loaded here instead.
+        std::promise<std::string> here;
+        here.set_value(load());
+        why_ = here.get_future().share();
+      }
+    });
   }
 
-  // Once Cairo is loaded or has failed to load: the refusal of --plot when it failed, none when
-  // it loaded or was not wanted. Any thread may ask.
-  std::optional<std::string> Refusal() const {
+  // Once Cairo is loaded or has failed to load (starting the load if need be): the refusal of
+  // --plot when it failed, none when it loaded or was not wanted. Any thread may ask.
+  std::optional<std::string> Refusal() {
+    Start();
     if (!why_.valid() || why_.get().empty()) return std::nullopt;
     return "--plot needs the Cairo library: " + why_.get();
   }
 
  private:
+  const bool wanted_;
+  std::once_flag started_;
   std::shared_future<std::string> why_;  // why Cairo could not be loaded; empty when it was
 };
 
@@ -431,7 +442,7 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
       break;
   }
   const BatchOptions& options = command.options;
-  const CairoLoading cairo(options.plot.has_value());
+  CairoLoading cairo(options.plot.has_value());
   const auto usageError = [&err](const std::string& refusal) {
     err << kProgram << ": " << refusal << "\nTry '" << kProgram
         << " --help' for more information.\n";
@@ -467,6 +478,7 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
   }
   ConversionPool pool(options.tables, options.mark, BoundedJobs(options.jobs), drawPicture,
                       readable);
+  cairo.Start();
   ResultWriter writer(options, out, err, [&pool] { pool.Wake(); });
   // Nothing is written before Cairo is known to be there.
   if (auto withoutCairo = cairo.Refusal()) return usageError(*withoutCairo);

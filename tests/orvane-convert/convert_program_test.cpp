@@ -5,7 +5,9 @@
 #include <grp.h>
 #include <limits.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -796,15 +798,22 @@ TEST_F(ConvertProgramTest, WithoutCairoPlotIsRefusedAndAConversionWithoutItIsWri
 
   // Tables that are files are read while Cairo loads; a FIFO waits for it, and is not opened
   // when Cairo is not there. Here Cairo's library is a FIFO too, so that loading it lasts until
-  // the test writes it: the FIFO table, first in the batch, has been reached by then.
+  // the test writes it, which it does once the program has read the table after the FIFO table:
+  // the workers are past the FIFO table by then.
   const fs::path slowLibrary = dir_ / "slow-cairo";
   fs::create_directories(slowLibrary);
   ASSERT_EQ(::mkfifo((slowLibrary / "libcairo.so.2").c_str(), 0600), 0);
   const fs::path fifo = dir_ / "fifo.txt";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const fs::path later = dir_ / "later.txt";
+  fs::copy_file(table_, later);
+  const int readings = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(readings, 0);
+  ASSERT_GE(::inotify_add_watch(readings, later.c_str(), IN_CLOSE_NOWRITE), 0);
   fs::create_directories(dir_ / "out");
   std::atomic<bool> programEnded = false;
   bool openedByTheProgram = false;
+  bool laterTableRead = false;
   std::thread tableWriter([&] {
     const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
     openedByTheProgram = !programEnded;
@@ -812,15 +821,17 @@ TEST_F(ConvertProgramTest, WithoutCairoPlotIsRefusedAndAConversionWithoutItIsWri
   });
   std::thread libraryWriter([&] {
     const int fd = ::open((slowLibrary / "libcairo.so.2").c_str(), O_WRONLY | O_CLOEXEC);
-    // The workers' chance to reach the FIFO table; the verdict does not depend on it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The time limit only ends the test should the table never be read.
+    pollfd readingDone{readings, POLLIN, 0};
+    laterTableRead = ::poll(&readingDone, 1, 30'000) == 1;
     if (fd >= 0) {
       WriteSlowly(fd, "not a library\n", false);
       ::close(fd);
     }
   });
-  Launch batch = Launch::Of({"--mark", "comma", "--plot", "--out-dir", (dir_ / "out").string(),
-                             fifo.string(), table_, table_});
+  // Two workers, so that one is free to read the later table while the other waits.
+  Launch batch = Launch::Of({"--mark", "comma", "--jobs", "2", "--plot", "--out-dir",
+                             (dir_ / "out").string(), fifo.string(), later.string()});
   batch.libraryPath = slowLibrary.string();
   const Ended batchRefused = RunProgram(batch);
   programEnded = true;
@@ -830,10 +841,11 @@ TEST_F(ConvertProgramTest, WithoutCairoPlotIsRefusedAndAConversionWithoutItIsWri
       ::open((slowLibrary / "libcairo.so.2").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   tableWriter.join();
   libraryWriter.join();
-  for (const int fd : {tableReader, libraryReader}) {
+  for (const int fd : {tableReader, libraryReader, readings}) {
     if (fd >= 0) ::close(fd);
   }
   EXPECT_EQ(batchRefused.code, 2) << batchRefused.err;
+  EXPECT_TRUE(laterTableRead);
   EXPECT_FALSE(openedByTheProgram);
   EXPECT_EQ(FolderEntries(dir_ / "out"), std::vector<std::string>{});
 
