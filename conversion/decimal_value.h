@@ -6,6 +6,10 @@
 #include <optional>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orvane {
 
 // A value of a result read as a number: an optional sign, then digits with at most one "." or ","
@@ -99,6 +103,73 @@ inline bool ReadWholeTableLine(const char* line, double& value) {
     value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(magnitude) ^ signBit);
     return true;
   }
+}
+
+// Two lines of a whole table's result one after the other, 24 bytes, read at once with 16-byte
+// operations: half the work of reading each, and a pair of "no value" lines in two comparisons.
+// True and both numbers when both are lines ReadWholeTableLine reads; false for any other pair.
+inline bool ReadTwoWholeTableLines(const char* lines, double values[2]) {
+  using namespace decimal_value_detail;
+#if defined(__SSE2__)
+  std::uint16_t headA, tailB;
+  std::uint32_t tailAHeadB;
+  std::uint64_t wordA, wordB;  // bytes 2 to 9 of each line
+  std::memcpy(&headA, lines, 2);
+  std::memcpy(&wordA, lines + 2, 8);
+  std::memcpy(&tailAHeadB, lines + 10, 4);
+  std::memcpy(&wordB, lines + 14, 8);
+  std::memcpy(&tailB, lines + 22, 2);
+  if (headA != 0x2020 || tailAHeadB != 0x20200a0d || tailB != 0x0a0d) return false;
+  if ((wordA | 0x0000020000000000u) == NoValueWord() &&
+      (wordB | 0x0000020000000000u) == NoValueWord()) {
+    values[0] = values[1] = -999.99;
+    return true;
+  }
+  // Lanes 0 to 7 hold bytes 2 to 9 of the first line, lanes 8 to 15 those of the second: in each,
+  // the whole part (lanes 0 to 4), the mark (lane 5) and the decimals (lanes 6 and 7).
+  const __m128i bytes = _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(wordA)),
+                                           _mm_cvtsi64_si128(static_cast<long long>(wordB)));
+  const __m128i figures = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i digit = _mm_cmpeq_epi8(_mm_min_epu8(figures, _mm_set1_epi8(9)), figures);
+  const __m128i space = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '));
+  const __m128i minus = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'));
+  // A "," is a "." with bit 1 clear.
+  const __m128i mark = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(2)), _mm_set1_epi8('.'));
+  // The whole part is spaces, a "-" or none, then digits to lane 4: each of lanes 0 to 3 is a
+  // space before a space, a "-" or a digit, or a "-" or a digit before a digit.
+  const __m128i nextDigit = _mm_srli_si128(digit, 1);
+  const __m128i nextAny = _mm_srli_si128(_mm_or_si128(_mm_or_si128(space, minus), digit), 1);
+  const __m128i lead = _mm_or_si128(_mm_and_si128(space, nextAny),
+                                    _mm_and_si128(_mm_or_si128(minus, digit), nextDigit));
+  const __m128i leadLanes = _mm_set1_epi64x(0x00000000ffffffff);
+  const __m128i digitLanes = _mm_set1_epi64x(static_cast<long long>(0xffff00ff00000000u));
+  const __m128i markLanes = _mm_set1_epi64x(0x0000ff0000000000);
+  const __m128i fits = _mm_or_si128(
+      _mm_or_si128(_mm_and_si128(lead, leadLanes), _mm_and_si128(digit, digitLanes)),
+      _mm_and_si128(mark, markLanes));
+  if (_mm_movemask_epi8(fits) != 0xffff) return false;
+  // The digits to numbers of hundredths, in three rounds of multiplying pairs and adding: two
+  // digits, then four, then the whole number.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i digits = _mm_and_si128(figures, digit);
+  const __m128i tens = _mm_set1_epi32(0x0001000a);
+  __m128i numbers = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tens),
+                                    _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tens));
+  numbers = _mm_madd_epi16(numbers, _mm_set_epi16(1, 10, 1, 100, 1, 10, 1, 100));
+  numbers = _mm_madd_epi16(_mm_packs_epi32(numbers, numbers),
+                           _mm_set_epi16(1, 1000, 1, 1000, 1, 1000, 1, 1000));
+  // Whole numbers below 2^31 over an exact power of ten: the correctly rounded values.
+  const __m128d magnitudes = _mm_div_pd(_mm_cvtepi32_pd(numbers), _mm_set1_pd(100.0));
+  // The sign bit of each line that holds a "-".
+  const __m128i signs =
+      _mm_slli_epi64(_mm_sad_epu8(_mm_and_si128(minus, _mm_set1_epi8(1)), zero), 63);
+  _mm_storeu_pd(values, _mm_xor_pd(magnitudes, _mm_castsi128_pd(signs)));
+  return true;
+#else
+  (void)lines;
+  (void)values;
+  return false;
+#endif
 }
 
 inline UsualLine ReadUsualLine(const char* at, const char* end) {

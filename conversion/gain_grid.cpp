@@ -35,10 +35,17 @@ GainGrid::GainGrid(std::string_view result)
   const char* at = result.data();
   const char* const end = at + result.size();
   while (gain != last && at != end) {
-    // A whole table's lines, in a loop that calls nothing, so that its constants stay in
-    // registers.
-    for (double value; gain != last && end - at >= 12 && ReadWholeTableLine(at, value); at += 12) {
+    // A whole table's lines two at a time, in a loop that calls nothing, so that its constants
+    // stay in registers; a line that ends the pairs, one at a time.
+    for (double two[2]; last - gain >= 2 && end - at >= 24 && ReadTwoWholeTableLines(at, two);
+         at += 24) {
+      store(two[0] != kNoValue ? two[0] : kMissing);
+      store(two[1] != kNoValue ? two[1] : kMissing);
+    }
+    if (double value; gain != last && end - at >= 12 && ReadWholeTableLine(at, value)) {
+      at += 12;
       store(value != kNoValue ? value : kMissing);
+      continue;
     }
     if (gain == last || at == end) break;
     if (const UsualLine line = ReadUsualLine(at, end); line.next != nullptr) {

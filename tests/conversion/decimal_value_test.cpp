@@ -150,7 +150,8 @@ bool IsUsualLine(std::string_view text) {
 
 // Usual lines of twelve bytes, and the same with one byte changed to one of the characters that
 // matter to the whole-table form: whatever the shortcut reads is the line's FieldValue, and every
-// usual line is read.
+// usual line is read. Each line and the one before it are also read as a pair: the pair is read
+// exactly when both are whole-table lines, with the same numbers.
 TEST(ReadUsualLine, ReadsTwelveByteLinesAsFieldValueDoes) {
   constexpr char kAlphabet[] = {' ', '-', '+', '.', ',', '0', '9', 'x', '\t', '\r', '\n', '\xb9'};
   std::mt19937 random(20261214);
@@ -158,6 +159,7 @@ TEST(ReadUsualLine, ReadsTwelveByteLinesAsFieldValueDoes) {
   std::uniform_int_distribution<int> digit(0, 9);
   std::uniform_int_distribution<int> wholeDigits(1, 7);
   std::uniform_int_distribution<int> position(0, 11);
+  std::string before;
   for (int round = 0; round < 20000; ++round) {
     const int whole = wholeDigits(random);
     const bool negative = whole < 7 && round % 3 == 0;
@@ -168,20 +170,39 @@ TEST(ReadUsualLine, ReadsTwelveByteLinesAsFieldValueDoes) {
     text += static_cast<char>('0' + digit(random));
     text += static_cast<char>('0' + digit(random));
     text += "\r\n";
+    // Runs of the exporters' "no value", as below a ground, so that pairs of them are read too.
+    if (round % 10 < 3) text = round % 2 == 0 ? "   -999.99\r\n" : "   -999,99\r\n";
     if (round % 4 != 0) text[static_cast<std::size_t>(position(random))] = kAlphabet[pick(random)];
-    SCOPED_TRACE("'" + text + "'");
+    SCOPED_TRACE("'" + before + "' then '" + text + "'");
     const std::unique_ptr<char[]> bytes(new char[text.size()]);
     text.copy(bytes.get(), text.size());
     const UsualLine line = ReadUsualLine(bytes.get(), bytes.get() + text.size());
     if (line.next == nullptr) {
       ASSERT_FALSE(IsUsualLine(text));
-      continue;
+    } else {
+      ASSERT_EQ(line.next, bytes.get() + text.size());
+      const std::optional<double> field = FieldValue(text.substr(0, 10));
+      ASSERT_TRUE(field.has_value());
+      ASSERT_EQ(line.value, *field);
+      ASSERT_EQ(std::signbit(line.value), std::signbit(*field));
     }
-    ASSERT_EQ(line.next, bytes.get() + text.size());
-    const std::optional<double> field = FieldValue(text.substr(0, 10));
-    ASSERT_TRUE(field.has_value());
-    ASSERT_EQ(line.value, *field);
-    ASSERT_EQ(std::signbit(line.value), std::signbit(*field));
+
+    if (!before.empty()) {
+      const std::string pair = before + text;
+      const std::unique_ptr<char[]> pairBytes(new char[pair.size()]);
+      pair.copy(pairBytes.get(), pair.size());
+      double first, second, pairValues[2];
+      const bool bothWhole = ReadWholeTableLine(pairBytes.get(), first) &&
+                             ReadWholeTableLine(pairBytes.get() + 12, second);
+      ASSERT_EQ(ReadTwoWholeTableLines(pairBytes.get(), pairValues), bothWhole);
+      if (bothWhole) {
+        ASSERT_EQ(pairValues[0], first);
+        ASSERT_EQ(pairValues[1], second);
+        ASSERT_EQ(std::signbit(pairValues[0]), std::signbit(first));
+        ASSERT_EQ(std::signbit(pairValues[1]), std::signbit(second));
+      }
+    }
+    before = text;
   }
 }
 
