@@ -41,12 +41,15 @@ inline constexpr std::uint64_t EachByte(std::uint8_t byte) {
   return 0x0101010101010101u * byte;
 }
 
-// " -999.99" as bytes 2 to 9 of a line, the first in the lowest byte. Either mark compares
-// equal once bit 1 of the mark's byte is set: a "," is a "." with that bit clear.
-constexpr std::uint64_t NoValueWord() {
-  std::uint64_t word = 0;
-  for (int k = 7; k >= 0; --k) word = word << 8 | static_cast<unsigned char>(" -999.99"[k]);
-  return word;
+// Whether bytes 2 to 9 of a line, the first in the lowest byte, are " -999.99" with either
+// mark: a "," is a "." with bit 1 clear, so both compare equal once the mark's bit 1 is set.
+constexpr bool IsNoValueWord(std::uint64_t word) {
+  constexpr std::uint64_t kNoValue = [] {
+    std::uint64_t bytes = 0;
+    for (int k = 7; k >= 0; --k) bytes = bytes << 8 | static_cast<unsigned char>(" -999.99"[k]);
+    return bytes;
+  }();
+  return (word | 0x0000020000000000u) == kNoValue;
 }
 
 }  // namespace decimal_value_detail
@@ -69,7 +72,7 @@ inline bool ReadWholeTableLine(const char* line, double& value) {
     if (head != 0x2020 || tail != 0x0a0d || (mark != '.' && mark != ',')) return false;
     // The exporters' "no value", which fills the half of the sphere below a ground: one
     // comparison instead of the digits' reading.
-    if ((word | 0x0000020000000000u) == NoValueWord()) {
+    if (IsNoValueWord(word)) {
       value = -999.99;
       return true;
     }
@@ -120,8 +123,7 @@ inline bool ReadTwoWholeTableLines(const char* lines, double values[2]) {
   std::memcpy(&wordB, lines + 14, 8);
   std::memcpy(&tailB, lines + 22, 2);
   if (headA != 0x2020 || tailAHeadB != 0x20200a0d || tailB != 0x0a0d) return false;
-  if ((wordA | 0x0000020000000000u) == NoValueWord() &&
-      (wordB | 0x0000020000000000u) == NoValueWord()) {
+  if (IsNoValueWord(wordA) && IsNoValueWord(wordB)) {
     values[0] = values[1] = -999.99;
     return true;
   }

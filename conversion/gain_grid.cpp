@@ -23,8 +23,9 @@ GainGrid::GainGrid(std::string_view result)
   double* const last = gain + kSlots;
   double peak = -std::numeric_limits<double>::infinity();
   const double* peakAt = last;
-  // No value (NaN) is never larger.
-  const auto store = [&](double value) {
+  // The exporters' "no value" is stored as none (NaN), which is never larger.
+  const auto store = [&](double number) {
+    const double value = number != kNoValue ? number : kMissing;
     *gain = value;
     if (value > peak) {
       peak = value;
@@ -39,18 +40,18 @@ GainGrid::GainGrid(std::string_view result)
     // stay in registers; a line that ends the pairs, one at a time.
     for (double two[2]; last - gain >= 2 && end - at >= 24 && ReadTwoWholeTableLines(at, two);
          at += 24) {
-      store(two[0] != kNoValue ? two[0] : kMissing);
-      store(two[1] != kNoValue ? two[1] : kMissing);
+      store(two[0]);
+      store(two[1]);
     }
     if (double value; gain != last && end - at >= 12 && ReadWholeTableLine(at, value)) {
       at += 12;
-      store(value != kNoValue ? value : kMissing);
+      store(value);
       continue;
     }
     if (gain == last || at == end) break;
     if (const UsualLine line = ReadUsualLine(at, end); line.next != nullptr) {
       at = line.next;
-      store(line.value != kNoValue ? line.value : kMissing);
+      store(line.value);
       continue;
     }
     const void* const newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
@@ -60,7 +61,7 @@ GainGrid::GainGrid(std::string_view result)
     at = lineEnd == end ? end : lineEnd + 1;
     // No value for a line that holds something else besides or no number.
     const std::optional<double> number = FieldValue(field);
-    store(number && *number != kNoValue ? *number : kMissing);
+    store(number.value_or(kMissing));
   }
   std::fill(gain, last, kMissing);
   peakSlot_ = static_cast<std::size_t>(peakAt - first);

@@ -413,7 +413,7 @@ std::optional<std::string> DrawPatternPicture(std::string_view result, const Pic
   static std::mutex drawing;
   std::unique_lock lock(drawing);
   std::string bytes;
-  // An SVG picture takes about 50 KB: room for it from the start rather than copies as it grows.
+  // An SVG picture takes about 46 KB: room for it from the start rather than copies as it grows.
   bytes.reserve(64 * 1024);
   Surface surface =
       format == PictureFormat::kPng
