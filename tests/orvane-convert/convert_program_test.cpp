@@ -36,6 +36,7 @@
 #include "tests/harness/ff_table.h"
 #include "tests/harness/file_bytes.h"
 #include "tests/harness/temp_dir.h"
+#include "tests/orvane-convert/in_process_convert.h"
 
 #ifndef ORVANE_CONVERT
 #error "ORVANE_CONVERT must name the orvane-convert program"
@@ -854,6 +855,33 @@ TEST_F(ConvertProgramTest, WithoutCairoPlotIsRefusedAndAConversionWithoutItIsWri
   const Ended converted = RunProgram(plain);
   EXPECT_EQ(converted.code, 0) << converted.err;
   EXPECT_EQ(ReadFile(result), expected_);
+}
+
+// The program prints a picture's numbers with its own snprintf, in place of glibc's: its pictures
+// are byte for byte those drawn in-process, where glibc's prints them. A PDF differs only in the
+// time it was made.
+TEST_F(ConvertProgramTest, PicturesAreThoseDrawnWithGlibcsPrintf) {
+  const auto undated = [](std::string bytes) {
+    const std::size_t date = bytes.find("/CreationDate (");
+    if (date != std::string::npos) bytes.erase(date, bytes.find(')', date) - date);
+    return bytes;
+  };
+  for (const std::string format : {"svg", "pdf"}) {
+    const fs::path byProgram = dir_ / ("program-" + format);
+    const fs::path inProcess = dir_ / ("in-process-" + format);
+    fs::create_directory(byProgram);
+    fs::create_directory(inProcess);
+    const std::string plot = "--plot=" + format;
+    const Ended ended =
+        RunProgram(Launch::Of({"--mark", "comma", plot, "--out-dir", byProgram.string(), table_}));
+    ASSERT_EQ(ended.code, 0) << ended.err;
+    const testing::Conversion drawn =
+        testing::Convert({"--mark", "comma", plot, "--out-dir", inProcess.string(), table_});
+    ASSERT_EQ(drawn.status, 0) << drawn.err;
+    const std::string picture = undated(ReadFile(byProgram / ("table." + format)));
+    EXPECT_GT(picture.size(), 10'000u) << format;
+    EXPECT_TRUE(picture == undated(ReadFile(inProcess / ("table." + format)))) << format;
+  }
 }
 
 TEST_F(ConvertProgramTest, AResultPathJustUnderTheSystemLimitIsWritten) {

@@ -1,0 +1,77 @@
+#include "orvane-convert/number_printing.h"
+
+#include <langinfo.h>
+
+#include <cfenv>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace orvane {
+namespace {
+
+// Room for "%.40f" of the largest double: 309 digits, a sign, a point and the decimals.
+constexpr int kMostDecimals = 40;
+constexpr std::size_t kLongestText = 320 + kMostDecimals;
+
+// The number of decimals a "%f", "%.Nf" or "%.*f" format asks for (-1: taken from the
+// arguments), or none for any other format.
+std::optional<int> Decimals(const char* format) {
+  if (format[0] != '%') return std::nullopt;
+  if (std::strcmp(format + 1, "f") == 0) return 6;
+  if (std::strcmp(format + 1, ".*f") == 0) return -1;
+  if (format[1] != '.') return std::nullopt;
+  int decimals = 0;
+  const char* at = format + 2;
+  for (; *at >= '0' && *at <= '9' && decimals <= kMostDecimals; ++at) {
+    decimals = decimals * 10 + (*at - '0');
+  }
+  if (at == format + 2 || decimals > kMostDecimals || std::strcmp(at, "f") != 0) {
+    return std::nullopt;
+  }
+  return decimals;
+}
+
+// snprintf's way with a text longer than its room: as much as fits, and the end mark.
+int Put(char* out, std::size_t size, const char* text, std::size_t length) {
+  if (size > 0) {
+    const std::size_t kept = std::min(length, size - 1);
+    std::memcpy(out, text, kept);
+    out[kept] = '\0';
+  }
+  return static_cast<int>(length);
+}
+
+std::optional<int> PrintNumber(char* out, std::size_t size, const char* format, va_list args) {
+  char text[kLongestText];
+  if (std::strcmp(format, "%d") == 0) {
+    const auto [end, error] = std::to_chars(text, text + sizeof text, va_arg(args, int));
+    return Put(out, size, text, static_cast<std::size_t>(end - text));
+  }
+  std::optional<int> decimals = Decimals(format);
+  if (!decimals) return std::nullopt;
+  // A negative precision counts as none given.
+  if (*decimals < 0 && (*decimals = va_arg(args, int)) < 0) decimals = 6;
+  if (*decimals > kMostDecimals) return std::nullopt;
+  const double value = va_arg(args, double);
+  if (!std::isfinite(value) || std::fegetround() != FE_TONEAREST ||
+      std::strcmp(nl_langinfo(RADIXCHAR), ".") != 0) {
+    return std::nullopt;
+  }
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, *decimals);
+  if (error != std::errc()) return std::nullopt;
+  return Put(out, size, text, static_cast<std::size_t>(end - text));
+}
+
+}  // namespace
+
+std::optional<int> PrintOneNumber(char* out, std::size_t size, const char* format, va_list args) {
+  va_list copy;
+  va_copy(copy, args);
+  const std::optional<int> length = PrintNumber(out, size, format, copy);
+  va_end(copy);
+  return length;
+}
+
+}  // namespace orvane
