@@ -99,16 +99,29 @@ TEST(NumberPrintingTest, ChosenNumbersAndFormatsAsGlibc) {
   }
 }
 
+// Any double, one with a long binary fraction, and one that is a whole number of 2^-20 (read
+// with integers), each in turn with formats of none to 18 decimals.
 TEST(NumberPrintingTest, RandomDoublesAsGlibc) {
+  const char* formats[] = {"%f", "%.18f", "%.0f", "%.3f", "%.9f", "%.10f"};
   std::mt19937_64 random(20261214);
-  for (int k = 0; k < 200000; ++k) {
-    double value;
+  for (int k = 0; k < 300000; ++k) {
     const std::uint64_t bits = random();
-    std::memcpy(&value, &bits, sizeof value);
-    // Mostly numbers of a picture's size, the rest anywhere in the doubles' range.
-    if (k % 4 != 0) value = std::ldexp(static_cast<double>(bits >> 11), -43) - 1024.0;
+    double value;
+    switch (k % 3) {
+      case 0:
+        std::memcpy(&value, &bits, sizeof value);
+        break;
+      case 1:
+        value = std::ldexp(static_cast<double>(bits >> 11), -43) - 1024.0;
+        break;
+      default:
+        value = std::ldexp(static_cast<double>(static_cast<std::int64_t>(bits) >> (11 + bits % 50)),
+                           -20);
+        break;
+    }
     if (!std::isfinite(value)) continue;
-    ExpectSame(PrintBoth(400, k % 2 == 0 ? "%f" : "%.18f", value), std::to_string(bits));
+    const char* format = formats[(k / 3) % std::size(formats)];
+    ExpectSame(PrintBoth(400, format, value), std::string(format) + " of " + std::to_string(bits));
     if (HasFailure()) return;
   }
 }
@@ -135,9 +148,9 @@ TEST(NumberPrintingTest, DeclinesWhatItDoesNotPrint) {
     double value;
   };
   const Case cases[] = {
-      {"%g", 1.5},       {"%e", 1.5},        {"%5f", 1.5},  {"%+f", 1.5},   {"%lf", 1.5},
-      {"x%f", 1.5},      {"%f ", 1.5},       {"%.f", 1.5},  {"%.41f", 1.5}, {"%.100f", 1.5},
-      {"%f", NAN},       {"%f", -INFINITY},  {"%.3f", INFINITY},
+      {"%g", 1.5},  {"%e", 1.5},       {"%5f", 1.5},       {"%+f", 1.5},   {"%lf", 1.5},
+      {"x%f", 1.5}, {"%f ", 1.5},      {"%.f", 1.5},       {"%.41f", 1.5}, {"%.100f", 1.5},
+      {"%f", NAN},  {"%f", -INFINITY}, {"%.3f", INFINITY},
   };
   for (const Case& c : cases) {
     const Printed printed = PrintBoth(400, c.format, c.value);
