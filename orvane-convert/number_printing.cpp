@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <cfenv>
 #include <charconv>
 #include <cmath>
@@ -46,7 +47,7 @@ int Put(char* out, std::size_t size, const char* text, std::size_t length) {
 
 // Cairo's coordinates are whole numbers of 1/256 pixel. A number that is a whole number of
 // 2^-kFractionBits is printed from integers, its exact decimals rounded half to even as printf
-// rounds them, in a sixth of std::to_chars' time; none for any other number.
+// rounds them, in a third of std::to_chars' instructions; none for any other number.
 constexpr int kFractionBits = 20;
 constexpr std::uint64_t kFractionMask = (std::uint64_t{1} << kFractionBits) - 1;
 constexpr std::uint64_t kHalf = std::uint64_t{1} << (kFractionBits - 1);

@@ -1,8 +1,8 @@
 // The program's own snprintf for formats that are one number. Cairo's SVG and PDF writers print
-// every coordinate of a picture through snprintf, and glibc's took half of a picture's time. The
-// converter defines the fortified entry point, which Cairo calls, so that the dynamic linker binds
-// Cairo's calls here; every other format, and every number whose text could differ, goes on to
-// glibc's own function.
+// every coordinate of a picture through snprintf, and glibc's took half of a picture's
+// instructions. The converter defines the fortified entry point, which Cairo calls, so that the
+// dynamic linker binds Cairo's calls here; every other format, and every number whose text could
+// differ, goes on to glibc's own function.
 #include <cstdarg>
 #include <cstddef>
 
