@@ -17,12 +17,17 @@ namespace {
 constexpr int kMostDecimals = 40;
 constexpr std::size_t kLongestText = 320 + kMostDecimals;
 
-// The number of decimals a "%f", "%.Nf" or "%.*f" format asks for (-1: taken from the
-// arguments), or none for any other format.
+// printf's decimals when a format gives none, or a negative count.
+constexpr int kDefaultDecimals = 6;
+// What Decimals gives for "%.*f".
+constexpr int kDecimalsFromArguments = -1;
+
+// The number of decimals a "%f", "%.Nf" or "%.*f" format asks for (kDecimalsFromArguments for
+// the last), or none for any other format.
 std::optional<int> Decimals(const char* format) {
   if (format[0] != '%') return std::nullopt;
-  if (std::strcmp(format + 1, "f") == 0) return 6;
-  if (std::strcmp(format + 1, ".*f") == 0) return -1;
+  if (std::strcmp(format + 1, "f") == 0) return kDefaultDecimals;
+  if (std::strcmp(format + 1, ".*f") == 0) return kDecimalsFromArguments;
   if (format[1] != '.') return std::nullopt;
   int decimals = 0;
   const char* at = format + 2;
@@ -91,8 +96,10 @@ std::optional<int> PrintNumber(char* out, std::size_t size, const char* format, 
   }
   std::optional<int> decimals = Decimals(format);
   if (!decimals) return std::nullopt;
-  // A negative precision counts as none given.
-  if (*decimals < 0 && (*decimals = va_arg(args, int)) < 0) decimals = 6;
+  if (*decimals == kDecimalsFromArguments) {
+    const int given = va_arg(args, int);
+    decimals = given < 0 ? kDefaultDecimals : given;
+  }
   if (*decimals > kMostDecimals) return std::nullopt;
   const double value = va_arg(args, double);
   if (!std::isfinite(value) || std::fegetround() != FE_TONEAREST ||

@@ -5,6 +5,7 @@
 // differ, goes on to glibc's own function.
 #include <cstdarg>
 #include <cstddef>
+#include <optional>
 
 #include "orvane-convert/number_printing.h"
 
