@@ -5,18 +5,16 @@
 #include <cstdint>
 #include <numbers>
 #include <optional>
+#include <span>
 
 #include "conversion/checked_table.h"
-#include "conversion/decimal_value.h"
-#include "conversion/tied_run.h"
-#include "conversion/value_table.h"
+#include "conversion/sphere_cells.h"
 
 namespace orvane {
 namespace {
 
-constexpr int kThetas = 181;
+constexpr int kThetas = PatternValues::kThetas;
 constexpr int kAzimuths = 360;  // azimuth 360 repeats azimuth 0
-constexpr double kNull = -999.99;
 constexpr double kDegree = std::numbers::pi / 180.0;
 constexpr double kNepersPerDb = std::numbers::ln10 / 10.0;  // 10^(dB/10) = exp(dB * this)
 // A turned direction this close to the horizon is taken to lie on it: well above the rounding of
@@ -25,137 +23,84 @@ constexpr double kOnHorizon = 1e-12;
 // Below this amplitude the heights down an azimuth are all about 0: each cell is taken alone.
 constexpr double kFlat = 1e-9;
 
-// Exact at whole quarter turns, so that directions on the horizon stay exactly on it.
-double SinDegrees(double degrees) {
-  const double turn = std::fmod(degrees, 360.0);
-  const double quarters = turn / 90.0;
-  if (quarters == std::floor(quarters)) {
-    constexpr double kQuarterSines[] = {0, 1, 0, -1};
-    return kQuarterSines[(static_cast<int>(quarters) % 4 + 4) % 4];
-  }
-  return std::sin(turn * kDegree);
+std::string DirectionOf(std::size_t slot) {
+  return "azimuth " + std::to_string(slot / kThetas) + ", elevation " +
+         std::to_string(90 - static_cast<int>(slot % kThetas));
 }
 
-double CosDegrees(double degrees) {
-  return SinDegrees(degrees + 90.0);
-}
+// A free-space pattern's -999.99 is the engine's null (a gain of 0, as along a wire's axis) where
+// every neighbouring direction with a gain is at least this far below the peak: counted as no
+// power, it changes the antenna temperature by less than its printed hundredths. Next to a
+// stronger gain it is a hole in the sphere.
+constexpr double kNullDepthDb = 30;
 
-// What every direction of one theta shares, worked out once.
-struct ThetaTables {
-  double sin[kThetas];
-  double cos[kThetas];
-  double cell[kThetas];  // solid angle of the cell of one azimuth
-  ThetaTables() {
-    const double halfStep = 0.5 * kDegree;
+// The -999.99 directions of azimuths 0 to 359 that are holes rather than nulls.
+PatternValues::GapCount HolesOf(const PatternValues& values, double peakDbi) {
+  PatternValues::GapCount holes;
+  if (values.noValues().count == 0) return holes;
+  const std::span<const double> slots = values.Slots();
+  const double strongest = peakDbi - kNullDepthDb;
+  const auto strong = [&](int azimuth, int theta) {
+    return slots[static_cast<std::size_t>(((azimuth + kAzimuths) % kAzimuths) * kThetas + theta)] >
+           strongest;
+  };
+  for (int azimuth = 0; azimuth < kAzimuths; ++azimuth) {
     for (int theta = 0; theta < kThetas; ++theta) {
-      sin[theta] = SinDegrees(theta);
-      cos[theta] = CosDegrees(theta);
-      cell[theta] = theta == 0 || theta == kThetas - 1
-                        ? kDegree * (1.0 - std::cos(halfStep))
-                        : kDegree * 2.0 * std::sin(theta * kDegree) * std::sin(halfStep);
+      const std::size_t slot = static_cast<std::size_t>(azimuth * kThetas + theta);
+      if (values.GapAt(slot) != PatternValues::Gap::kNoValue) continue;
+      bool hole = strong(azimuth - 1, theta) || strong(azimuth + 1, theta);
+      // Beyond a pole lies the opposite azimuth.
+      hole = hole || (theta > 0 ? strong(azimuth, theta - 1) : strong(azimuth + 180, 1));
+      hole = hole || (theta < kThetas - 1 ? strong(azimuth, theta + 1)
+                                          : strong(azimuth + 180, kThetas - 2));
+      if (hole && holes.count++ == 0) holes.firstSlot = slot;
     }
   }
-};
-
-const ThetaTables& Thetas() {
-  static const ThetaTables tables;
-  return tables;
+  return holes;
 }
 
-// The first line of text, without its CR LF, taken off text.
-std::string_view NextLine(std::string_view& text) {
-  std::size_t end = text.find('\r');
-  while (end != std::string_view::npos && end + 1 < text.size() && text[end + 1] != '\n') {
-    end = text.find('\r', end + 1);
+// "at azimuth 7, elevation -10 and in 4 other directions"
+std::string Where(const PatternValues::GapCount& gaps) {
+  std::string where = "at " + DirectionOf(gaps.firstSlot);
+  if (gaps.count == 2) where += " and in 1 other direction";
+  if (gaps.count > 2) {
+    where += " and in " + GroupedNumber(static_cast<std::int64_t>(gaps.count - 1)) +
+             " other directions";
   }
-  if (end == std::string_view::npos || end + 1 == text.size()) end = text.size();
-  const std::string_view line = text.substr(0, end);
-  text.remove_prefix(end < text.size() ? end + 2 : end);
-  return line;
-}
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string Direction(int azimuth, int theta) {
-  return "azimuth " + std::to_string(azimuth) + ", elevation " + std::to_string(90 - theta);
+  return where;
 }
 
 }  // namespace
 
-std::variant<GainSphere, std::string> GainSphere::Read(std::string_view result) {
-  std::vector<double> db(static_cast<std::size_t>(ValueTable::kLastValue));
-  std::optional<std::size_t> peak;
-  std::string_view peakText;
-  std::size_t lines = 0;
-  for (; !result.empty(); ++lines) {
-    const std::string_view text = TrimBlanks(NextLine(result));
-    if (lines >= db.size()) continue;
-    const std::optional<double> value = DecimalValue(text);
-    if (!value) {
-      return "the value of line " + GroupedNumber(static_cast<std::int64_t>(lines) + 1) + " (" +
-             Direction(static_cast<int>(lines) / kThetas, static_cast<int>(lines) % kThetas) +
-             ") is not a number";
-    }
-    db[lines] = *value;
-    if (!peak || *value > db[*peak]) {
-      peak = lines;
-      peakText = text;
-    }
+std::variant<GainSphere, std::string> GainSphere::Of(const AnalysedPattern& pattern) {
+  const PatternValues& values = pattern.values;
+  if (values.notNumbers().count > 0) {
+    return "the value is not a number " + Where(values.notNumbers());
   }
-  if (lines != db.size()) {
-    return "it has " + GroupedNumber(static_cast<std::int64_t>(lines)) +
-           " values, not the 65,341 of a full sphere";
-  }
-  const auto at = [&db](int azimuth, int theta) {
-    return db[static_cast<std::size_t>(azimuth * kThetas + theta)];
-  };
-  bool anyBelowHorizon = false;
-  for (int azimuth = 0; azimuth < kAzimuths && !anyBelowHorizon; ++azimuth) {
-    for (int theta = 91; theta < kThetas && !anyBelowHorizon; ++theta) {
-      anyBelowHorizon = at(azimuth, theta) != kNull;
-    }
-  }
-  if (!anyBelowHorizon) {
+  if (!pattern.figures || pattern.figures->overGround) {
     return "it is not a full sphere: every direction below the horizon is -999.99 (a pattern over "
            "ground)";
   }
-
+  const PatternFigures& figures = *pattern.figures;
+  if (const PatternValues::GapCount holes = HolesOf(values, figures.peakDbi); holes.count > 0) {
+    return "it is not a full sphere: it has no value (-999.99) " + Where(holes) +
+           ", beside gains that are no null's";
+  }
   GainSphere sphere;
-  const int firstAzimuth = static_cast<int>(*peak) / kThetas;
-  const int firstTheta = static_cast<int>(*peak) % kThetas;
-  sphere.peakDbi_ = db[*peak];
-  sphere.peakText_ = peakText;
-  const double peakDbi = sphere.peakDbi_;
-  // No theta before the first line's holds the peak at its azimuth: the run goes down from it.
-  const TiedRun thetas = TiedRunAround([&](int theta) { return at(firstAzimuth, theta); },
-                                       firstTheta, peakDbi, kThetas - 1 - firstTheta, 0);
-  sphere.peakElevation_ = 90.0 - (firstTheta + thetas.Middle());
-  const auto atAzimuth = [&](int azimuth) {
-    return at(((azimuth % kAzimuths) + kAzimuths) % kAzimuths, firstTheta);
-  };
-  const TiedRun azimuths =
-      TiedRunAround(atAzimuth, firstAzimuth, peakDbi, kAzimuths - 1, kAzimuths - 1);
-  // A run all around (at a pole, or a ring of equal peaks) has no middle: the first line's azimuth.
-  sphere.peakAzimuth_ = azimuths.after + azimuths.before + 1 >= kAzimuths
-                            ? firstAzimuth
-                            : firstAzimuth + azimuths.Middle();
-
+  sphere.peakAzimuth_ = figures.peak.azimuth;
+  sphere.peakElevation_ = figures.peak.elevation;
+  sphere.efficiency_ = figures.Efficiency().value_or(1.0);
+  const SphereCells& cells = SphereCells::Get();
+  const std::span<const double> slots = values.Slots();
   sphere.sums_.resize(static_cast<std::size_t>(kAzimuths * (kThetas + 1)));
   for (int azimuth = 0; azimuth < kAzimuths; ++azimuth) {
     double* sums = &sphere.sums_[static_cast<std::size_t>(azimuth * (kThetas + 1))];
+    const double* gains = &slots[static_cast<std::size_t>(azimuth * kThetas)];
     sums[0] = 0;
     for (int theta = 0; theta < kThetas; ++theta) {
       // Relative to the peak, so that no gain overflows.
-      sums[theta + 1] = sums[theta] + Thetas().cell[theta] *
-                                          std::exp((at(azimuth, theta) - peakDbi) * kNepersPerDb);
+      sums[theta + 1] = sums[theta] + cells.solidAngle[theta] *
+                                          std::exp((gains[theta] - figures.peakDbi) * kNepersPerDb);
     }
   }
   return sphere;
@@ -163,7 +108,7 @@ std::variant<GainSphere, std::string> GainSphere::Read(std::string_view result) 
 
 double GainSphere::AntennaTemperature(double elevation,
                                       const NoiseSurroundings& surroundings) const {
-  const ThetaTables& trig = Thetas();
+  const SphereCells& trig = SphereCells::Get();
   // In axes along the peak's azimuth (a), across it and up (c), a direction's height after the
   // turn by delta about the across axis is a sin(delta) + c cos(delta); at azimuth phi and theta,
   // a = sin(theta) cos(phi - peak azimuth) and c = cos(theta).
@@ -215,8 +160,13 @@ double GainSphere::AntennaTemperature(double elevation,
          (above + below + on);
 }
 
-double FigureOfMerit(double gainDbi, double antennaKelvin, double receiverKelvin) {
-  return gainDbi - 10.0 * std::log10(antennaKelvin + receiverKelvin);
+double LossTemperature(double efficiency, double physicalKelvin) {
+  return (1.0 - efficiency) * physicalKelvin;
+}
+
+double FigureOfMerit(double gainDbi, double antennaKelvin, double efficiency, double lossKelvin,
+                     double receiverKelvin) {
+  return gainDbi - 10.0 * std::log10(efficiency * antennaKelvin + lossKelvin + receiverKelvin);
 }
 
 }  // namespace orvane

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <variant>
 #include <vector>
+
+#include "conversion/analysed_pattern.h"
 
 // The noise temperature an antenna picks up from the sky and the ground through all its lobes,
 // from the full-sphere pattern of a result.
@@ -16,24 +17,18 @@ struct NoiseSurroundings {
 };
 
 // A result's pattern as weights on the sphere: the linear gain of each 1-degree direction times
-// the solid angle of its cell. Cells span half a degree on each side of their direction; those of
-// theta 0 and 180 are the polar caps shared by their 360 azimuths; azimuth 360 repeats azimuth 0
-// and is left out.
+// the solid angle of its cell (see SphereCells).
 class GainSphere {
  public:
-  // Reads a result as written (line k holding slot k = azimuth * 181 + theta + 1, lines ending
-  // in CR LF, either decimal mark). The reason, when a value is not a number or the result is not
-  // a full sphere (a pattern over ground: every direction below the horizon -999.99).
-  static std::variant<GainSphere, std::string> Read(std::string_view result);
+  // The reason, when a value is not a number or the pattern is not a full sphere: over a ground
+  // (every direction below the horizon -999.99), or with -999.99 in some directions.
+  static std::variant<GainSphere, std::string> Of(const AnalysedPattern& pattern);
 
-  // The peak value as written, blanks trimmed, and as a number.
-  const std::string& peakText() const { return peakText_; }
-  double peakDbi() const { return peakDbi_; }
-  // The peak's direction in degrees. Values are rounded, so a broad beam's peak value is held by
-  // a run of neighbouring directions: the direction is the middle of the run in elevation down
-  // the first line holding it (in result order), and of the run in azimuth at that line's theta.
+  // The peak's direction (see PeakDirection), in degrees.
   double peakAzimuth() const { return peakAzimuth_; }
   double peakElevation() const { return peakElevation_; }
+  // The share of the power fed that is radiated (see PatternFigures::Efficiency).
+  double efficiency() const { return efficiency_; }
 
   // The gain-weighted mean temperature over the sphere with the pattern turned so that its peak
   // points at elevation degrees (-90 to 90) in the vertical plane of the peak's azimuth: a
@@ -46,13 +41,17 @@ class GainSphere {
   // For each azimuth from 0 to 359, the sums of the weights of thetas below 0 to 181: the cells
   // of thetas first to last weigh sums_[azimuth * 182 + last + 1] - sums_[azimuth * 182 + first].
   std::vector<double> sums_;
-  std::string peakText_;
-  double peakDbi_ = 0;
   double peakAzimuth_ = 0;
   double peakElevation_ = 0;
+  double efficiency_ = 1;
 };
 
-// G/T in dB/K: gain over the system temperature, the antenna's plus the receiver's.
-double FigureOfMerit(double gainDbi, double antennaKelvin, double receiverKelvin);
+// The noise the antenna's own losses add: (1 - efficiency) times their physical temperature.
+double LossTemperature(double efficiency, double physicalKelvin);
+
+// G/T in dB/K: gain over the system temperature at the receiver's input, where the antenna
+// temperature arrives reduced by the efficiency, the losses add theirs, and the receiver its own.
+double FigureOfMerit(double gainDbi, double antennaKelvin, double efficiency, double lossKelvin,
+                     double receiverKelvin);
 
 }  // namespace orvane

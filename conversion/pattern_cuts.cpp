@@ -26,10 +26,10 @@ std::optional<double> EdgeDistance(const PatternCut& cut, std::int32_t at, std::
 
 }  // namespace
 
-PatternCut AzimuthCut(const GainGrid& grid, std::int32_t elevation) {
+PatternCut AzimuthCut(const PatternValues& values, std::int32_t elevation) {
   PatternCut cut;
   for (std::int32_t angle = 0; angle < PatternCut::kAngles; ++angle) {
-    cut.gains[static_cast<std::size_t>(angle)] = grid.At(angle, elevation);
+    cut.gains[static_cast<std::size_t>(angle)] = values.At(angle, elevation);
   }
   return cut;
 }
@@ -41,11 +41,11 @@ CutDirection ElevationCutDirection(std::int32_t azimuth, std::int32_t angle) {
   return {azimuth, angle - 360};
 }
 
-PatternCut ElevationCut(const GainGrid& grid, std::int32_t azimuth) {
+PatternCut ElevationCut(const PatternValues& values, std::int32_t azimuth) {
   PatternCut cut;
   for (std::int32_t angle = 0; angle < PatternCut::kAngles; ++angle) {
     const CutDirection direction = ElevationCutDirection(azimuth, angle);
-    cut.gains[static_cast<std::size_t>(angle)] = grid.At(direction.azimuth, direction.elevation);
+    cut.gains[static_cast<std::size_t>(angle)] = values.At(direction.azimuth, direction.elevation);
   }
   return cut;
 }

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "conversion/gain_grid.h"
+#include "conversion/pattern_values.h"
 
 // The two cuts through a pattern that a polar plot shows, in the modelling programs' conventions.
 namespace orvane {
@@ -17,12 +17,12 @@ struct PatternCut {
 };
 
 // At one elevation: the plot's angle is the azimuth.
-PatternCut AzimuthCut(const GainGrid& grid, std::int32_t elevation);
+PatternCut AzimuthCut(const PatternValues& values, std::int32_t elevation);
 
 // The vertical plane through azimuth (drawn on the right) and the opposite azimuth (on the left):
 // angle 0 is the horizon towards azimuth, 90 the zenith, 180 the horizon towards the opposite
 // azimuth, 270 the nadir.
-PatternCut ElevationCut(const GainGrid& grid, std::int32_t azimuth);
+PatternCut ElevationCut(const PatternValues& values, std::int32_t azimuth);
 
 // The direction of ElevationCut's plot angle 0 to 359.
 struct CutDirection {

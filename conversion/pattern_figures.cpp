@@ -1,11 +1,12 @@
 #include "conversion/pattern_figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <span>
 
 #include "conversion/pattern_cuts.h"
-#include "conversion/tied_run.h"
+#include "conversion/sphere_cells.h"
 
 namespace orvane {
 namespace {
@@ -13,76 +14,65 @@ namespace {
 // 10^(dB / 10) = exp(dB * ln 10 / 10): the same power, several times faster than pow.
 constexpr double kPowerExponentPerDb = std::numbers::ln10 / 10.0;
 
-bool AnyValueBelowHorizon(const GainGrid& grid) {
-  const std::span<const double> slots = grid.Slots();
-  for (std::size_t ring = 0; ring < slots.size(); ring += GainGrid::kThetas) {
+bool EveryValueBelowHorizonIsNone(const PatternValues& values) {
+  const std::span<const double> slots = values.Slots();
+  for (std::size_t ring = 0; ring < slots.size(); ring += PatternValues::kThetas) {
     // Elevations -1 to -90 of each azimuth.
-    for (std::size_t slot = ring + 91; slot < ring + GainGrid::kThetas; ++slot) {
-      if (!std::isnan(slots[slot])) return true;
+    for (std::size_t slot = ring + 91; slot < ring + PatternValues::kThetas; ++slot) {
+      if (values.GapAt(slot) != PatternValues::Gap::kNoValue) return false;
     }
   }
-  return false;
+  return true;
 }
 
 // Azimuth 360 repeats azimuth 0 and is left out.
-double AverageGainDb(const GainGrid& grid) {
+double AverageGainDb(const PatternValues& values) {
+  const SphereCells& cells = SphereCells::Get();
+  const std::span<const double> slots = values.Slots();
   double power = 0;
-  double weights = 0;
-  for (std::int32_t elevation = -90; elevation <= 90; ++elevation) {
-    const double weight = std::cos(elevation * std::numbers::pi / 180.0);
-    double ring = 0;
-    for (std::int32_t azimuth = 0; azimuth < GainGrid::kAzimuths - 1; ++azimuth) {
-      if (const std::optional<double> gain = grid.At(azimuth, elevation)) {
-        ring += std::exp(*gain * kPowerExponentPerDb);
-      }
+  for (std::int32_t azimuth = 0; azimuth < PatternValues::kAzimuths - 1; ++azimuth) {
+    for (std::int32_t theta = 0; theta < PatternValues::kThetas; ++theta) {
+      const double gain = slots[static_cast<std::size_t>(azimuth * PatternValues::kThetas + theta)];
+      // -999.99 (minus infinity) is no power; a text is left out likewise.
+      if (!std::isnan(gain)) power += cells.solidAngle[theta] * std::exp(gain * kPowerExponentPerDb);
     }
-    power += weight * ring;
-    weights += weight * (GainGrid::kAzimuths - 1);
   }
-  return 10.0 * std::log10(power / weights);
-}
-
-// The peak's direction: the middle of the tied azimuths at its elevation, then of the tied
-// elevations at that azimuth. A whole ring of ties keeps the first azimuth.
-void CentreOnTies(const GainGrid& grid, PatternFigures& figures) {
-  const double peak = figures.peakDbi;
-  const std::int32_t elevation = figures.peakElevation;
-  const auto atAzimuth = [&](std::int32_t azimuth) {
-    return grid.At(((azimuth % 360) + 360) % 360, elevation);
-  };
-  const std::int32_t first = figures.peakAzimuth % 360;
-  const TiedRun azimuths = TiedRunAround(atAzimuth, first, peak, 359, 359);
-  if (azimuths.after < 359) {
-    // Whole degrees: the middle of an even run rounded towards the first azimuth.
-    figures.peakAzimuth = (first + static_cast<std::int32_t>(azimuths.Middle()) + 360) % 360;
-  }
-  const auto atElevation = [&](std::int32_t e) { return grid.At(figures.peakAzimuth, e); };
-  const TiedRun elevations =
-      TiedRunAround(atElevation, elevation, peak, 90 - elevation, elevation + 90);
-  figures.peakElevation = elevation + static_cast<std::int32_t>(elevations.Middle());
+  return 10.0 * std::log10(power / (4 * std::numbers::pi));
 }
 
 }  // namespace
 
-std::optional<PatternFigures> FiguresOf(const GainGrid& grid) {
-  const std::optional<std::size_t> peakSlot = grid.PeakSlot();
-  if (!peakSlot) return std::nullopt;
-  std::optional<PatternFigures> figures(std::in_place);
-  figures->peakDbi = grid.Slots()[*peakSlot];
-  figures->peakAzimuth = static_cast<std::int32_t>(*peakSlot / GainGrid::kThetas);
-  figures->peakElevation = 90 - static_cast<std::int32_t>(*peakSlot % GainGrid::kThetas);
-  CentreOnTies(grid, *figures);
+std::optional<double> PatternFigures::Efficiency() const {
+  if (!averageGainDb) return std::nullopt;
+  return std::min(1.0, std::pow(10.0, *averageGainDb / 10.0));
+}
 
-  const std::int32_t azimuth = figures->peakAzimuth % 360;
-  if (const std::optional<double> back = grid.At((azimuth + 180) % 360, figures->peakElevation)) {
+std::optional<PatternFigures> FiguresOf(const PatternValues& values) {
+  const std::optional<std::size_t> firstSlot = values.firstPeakSlot();
+  if (!firstSlot) return std::nullopt;
+  std::optional<PatternFigures> figures(std::in_place);
+  figures->peakDbi = values.Slots()[*firstSlot];
+  figures->peakText = values.firstPeakText();
+  figures->firstPeak = {static_cast<std::int32_t>(*firstSlot / PatternValues::kThetas),
+                        90 - static_cast<std::int32_t>(*firstSlot % PatternValues::kThetas)};
+  figures->peak = PeakDirection(values);
+  const WholeDirection peak = NearestWholeDegrees(figures->peak);
+  figures->wholePeak = peak;
+  figures->overGround = EveryValueBelowHorizonIsNone(values);
+
+  figures->back = figures->overGround ? BackDirection::kOppositeAzimuth
+                                      : BackDirection::kStraightBehind;
+  const std::int32_t backElevation =
+      figures->back == BackDirection::kOppositeAzimuth ? peak.elevation : -peak.elevation;
+  if (const std::optional<double> back = values.At((peak.azimuth + 180) % 360, backElevation)) {
     figures->frontToBackDb = figures->peakDbi - *back;
   }
-  figures->azimuthBeamwidthDeg = BeamwidthDeg(AzimuthCut(grid, figures->peakElevation), azimuth);
+  figures->azimuthBeamwidthDeg =
+      BeamwidthDeg(AzimuthCut(values, peak.elevation), peak.azimuth);
   // The peak lies at plot angle `elevation` (mod 360) of the cut through its own azimuth.
   figures->elevationBeamwidthDeg =
-      BeamwidthDeg(ElevationCut(grid, azimuth), figures->peakElevation);
-  figures->overGround = !AnyValueBelowHorizon(grid);
-  if (!figures->overGround) figures->averageGainDb = AverageGainDb(grid);
+      BeamwidthDeg(ElevationCut(values, peak.azimuth), peak.elevation);
+  if (!figures->overGround) figures->averageGainDb = AverageGainDb(values);
   return figures;
 }
 

@@ -2,36 +2,50 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
-#include "conversion/gain_grid.h"
+#include "conversion/peak_direction.h"
+#include "conversion/pattern_values.h"
 
 namespace orvane {
 
+// How the front-to-back ratio of a pattern is taken.
+enum class BackDirection {
+  kOppositeAzimuth,  // over a ground: the opposite azimuth at the peak's elevation
+  kStraightBehind,   // in free space: azimuth + 180 and the elevation negated
+};
+
 // The figures antenna engineers read off a pattern first.
 struct PatternFigures {
-  // The largest gain and its direction. Two-decimal values tie over a broad lobe's top: the
-  // direction is the middle of the azimuths tied with the first slot holding it (as FindPeak
-  // finds it) at its elevation, then the middle of the elevations tied at that azimuth. An
-  // omnidirectional ring keeps the first slot's azimuth.
   double peakDbi = 0;
-  std::int32_t peakAzimuth = 0;
-  std::int32_t peakElevation = 0;
-  // The peak against the opposite azimuth at the same elevation; none when that has no value.
+  std::string peakText;  // the peak as written, blanks trimmed
+  // The first line holding the peak, which --summary reports.
+  WholeDirection firstPeak;
+  // Where the peak points (see PeakDirection), exactly and in the whole degrees that the cuts
+  // and the caption use.
+  Direction peak;
+  WholeDirection wholePeak;
+  BackDirection back = BackDirection::kStraightBehind;
+  // The peak against the back direction at whole degrees; none when that has no gain.
   std::optional<double> frontToBackDb;
   // -3 dB beamwidths (see BeamwidthDeg) of the azimuth cut at the peak's elevation and of the
   // elevation cut through the peak's azimuth.
   std::optional<double> azimuthBeamwidthDeg;
   std::optional<double> elevationBeamwidthDeg;
-  // No value below the horizon: a pattern over a ground, whose take-off angle is the peak's
-  // elevation.
+  // Every direction below the horizon -999.99: a pattern over a ground, whose take-off angle is
+  // the peak's elevation.
   bool overGround = false;
-  // Free space only: the gain averaged over the sphere, 10 log10 of the mean power weighted by
-  // the cosine of the elevation on the 1-degree grid (0 dB for a lossless model). A direction
-  // without value counts as no power.
+  // Free space only: the mean of the linear gain over the sphere (each 1-degree cell weighted by
+  // its solid angle; a direction without gain counts as no power), in dB: 0 for a lossless
+  // model, below it for a model with losses.
   std::optional<double> averageGainDb;
+
+  // The share of the power fed that is radiated: the average gain as a ratio, at most 1. Free
+  // space only.
+  std::optional<double> Efficiency() const;
 };
 
-// None when the grid holds no value at all.
-std::optional<PatternFigures> FiguresOf(const GainGrid& grid);
+// None when the values hold no gain at all.
+std::optional<PatternFigures> FiguresOf(const PatternValues& values);
 
 }  // namespace orvane

@@ -9,6 +9,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <ostream>
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "conversion/analysed_pattern.h"
 #include "conversion/pattern_summary.h"
 #include "orvane-convert/batch_options.h"
 #include "orvane-convert/conversion_pool.h"
@@ -102,11 +104,17 @@ std::optional<std::string> PictureRefusal(const BatchOptions& options) {
          "device or a FIFO";
 }
 
+// Whether anything asked for is told from a result's pattern.
+bool PatternWanted(const BatchOptions& options) {
+  return options.summary || options.noise || options.plot;
+}
+
 // The picture of a result, under the name the caption gives it.
-std::optional<std::string> PictureOf(const BatchOptions& options, const ConvertedResult& result) {
+std::optional<std::string> PictureOf(const BatchOptions& options, const ConvertedResult& result,
+                                     const AnalysedPattern& pattern) {
   const std::string& name = options.outDir ? result.fileName : *options.result;
   const PictureTitle title{name.substr(name.rfind('/') + 1), result.frequencyMhz};
-  return DrawPatternPicture(result.bytes, title, *options.plot);
+  return DrawPatternPicture(pattern, title, *options.plot);
 }
 
 // Cairo's library, loaded on a thread of its own when pictures are asked for: loading it and the
@@ -215,9 +223,14 @@ class ResultWriter {
     const std::string name =
         options_.outDir ? InFolder(*options_.outDir, result.fileName) : *options_.result;
     Report written{table, std::nullopt, std::nullopt, {}, std::nullopt};
-    if (options_.summary) written.lines = SummaryLine(QuotedName(name), FindPeak(result.bytes));
+    // An engine's sections are read here, on the writing thread; a table's pattern comes read.
+    std::shared_ptr<const AnalysedPattern> pattern = result.pattern;
+    if (!pattern && PatternWanted(options_)) {
+      pattern = std::make_shared<const AnalysedPattern>(result.bytes);
+    }
+    if (options_.summary) written.lines = SummaryLine(QuotedName(name), pattern->figures);
     if (options_.noise) {
-      NoiseReport noise = NoiseReportOf(name, result.bytes, *options_.noise);
+      NoiseReport noise = NoiseReportOf(name, *pattern, *options_.noise);
       written.lines += noise.lines;
       written.notice = std::move(noise.refusal);
     }
@@ -229,7 +242,7 @@ class ResultWriter {
     if (!Place(name, "result file", result.bytes, std::move(written)) || !options_.plot) return;
     const std::string pictureName = PictureName(name, *options_.plot);
     const std::optional<std::string> picture =
-        result.picture ? result.picture : PictureOf(options_, result);
+        result.picture ? result.picture : PictureOf(options_, result, *pattern);
     if (!picture) {
       WriteFailure failure;
       failure.step = "drawing";
@@ -455,11 +468,13 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
     err << kProgram << ": " << *refusal << '\n';
     return kResultNotWritten;
   }
-  // The pictures of tables are drawn by the workers, beside the conversions.
-  ConversionPool::Finish drawPicture;
-  if (options.plot) {
-    drawPicture = [&options](ConvertedResult& result) {
-      result.picture = PictureOf(options, result);
+  // The patterns of tables are read, and their pictures drawn, by the workers, beside the
+  // conversions.
+  ConversionPool::Finish analyse;
+  if (PatternWanted(options)) {
+    analyse = [&options](ConvertedResult& result) {
+      result.pattern = std::make_shared<const AnalysedPattern>(result.bytes);
+      if (options.plot) result.picture = PictureOf(options, result, *result.pattern);
     };
   }
 
@@ -476,7 +491,7 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
       return file || !cairo.Refusal();
     };
   }
-  ConversionPool pool(options.tables, options.mark, BoundedJobs(options.jobs), drawPicture,
+  ConversionPool pool(options.tables, options.mark, BoundedJobs(options.jobs), analyse,
                       readable);
   cairo.Start();
   ResultWriter writer(options, out, err, [&pool] { pool.Wake(); });

@@ -13,7 +13,7 @@ namespace {
 constexpr unsigned kMostJobs = 1024;
 
 // Options with no short form answer with values beyond any character.
-enum LongOnly : int { kGt = 0x100, kSky, kEarth, kReceiver, kElevations, kPlot };
+enum LongOnly : int { kGt = 0x100, kSky, kEarth, kReceiver, kPhysical, kElevations, kPlot };
 
 constexpr option kLongOptions[] = {
     {"mark", required_argument, nullptr, 'm'},
@@ -24,6 +24,7 @@ constexpr option kLongOptions[] = {
     {"sky", required_argument, nullptr, kSky},
     {"earth", required_argument, nullptr, kEarth},
     {"receiver", required_argument, nullptr, kReceiver},
+    {"physical", required_argument, nullptr, kPhysical},
     {"elevations", required_argument, nullptr, kElevations},
     {"plot", optional_argument, nullptr, kPlot},
     {"help", no_argument, nullptr, 'h'},
@@ -117,13 +118,14 @@ struct NoiseTexts {
   std::optional<std::string> sky;
   std::optional<std::string> earth;
   std::optional<std::string> receiver;
+  std::optional<std::string> physical;
   std::optional<std::string> elevations;
 };
 
 std::variant<std::optional<NoiseOptions>, std::string> NoiseOptionsNamed(const NoiseTexts& texts) {
   if (!texts.gt) {
-    if (texts.sky || texts.earth || texts.receiver || texts.elevations) {
-      return std::string("--sky, --earth, --receiver and --elevations go with --gt");
+    if (texts.sky || texts.earth || texts.receiver || texts.physical || texts.elevations) {
+      return std::string("--sky, --earth, --receiver, --physical and --elevations go with --gt");
     }
     return std::nullopt;
   }
@@ -135,17 +137,24 @@ std::variant<std::optional<NoiseOptions>, std::string> NoiseOptionsNamed(const N
   const auto temperature = [](std::string_view option, const std::string& text, bool zeroTaken,
                               double& kelvin) -> std::optional<std::string> {
     const std::optional<double> value = PlainNumber(text);
-    if (value && (*value > 0 || (zeroTaken && *value == 0))) {
+    if (value && (*value > 0 || (zeroTaken && *value == 0)) && *value <= kHottestKelvin) {
       kelvin = *value + 0.0;
       return std::nullopt;
     }
     return std::string(option) + " takes a temperature in kelvin " +
-           (zeroTaken ? "of 0 or more" : "above 0") + ", not '" + text + "'";
+           (zeroTaken ? "from 0" : "above 0") +
+           " up to 1000000000, in digits with an optional decimal part (290, 2.7), not '" +
+           text + "'";
   };
   if (auto wrong = temperature("--sky", *texts.sky, false, noise.sky)) return *wrong;
   if (auto wrong = temperature("--earth", *texts.earth, false, noise.earth)) return *wrong;
   if (texts.receiver) {
     if (auto wrong = temperature("--receiver", *texts.receiver, true, noise.receiver)) {
+      return *wrong;
+    }
+  }
+  if (texts.physical) {
+    if (auto wrong = temperature("--physical", *texts.physical, true, noise.physical)) {
       return *wrong;
     }
   }
@@ -204,6 +213,9 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
         break;
       case kReceiver:
         noiseTexts.receiver = optarg;
+        break;
+      case kPhysical:
+        noiseTexts.physical = optarg;
         break;
       case kElevations:
         noiseTexts.elevations = optarg;

@@ -14,11 +14,20 @@ namespace orvane {
 // The name that stands for standard input as a TABLE and for standard output as a RESULT.
 inline constexpr std::string_view kStandardStream = "-";
 
+// The physical temperature of an antenna unless --physical says otherwise: the standard reference
+// temperature of noise figures.
+inline constexpr double kRoomKelvin = 290;
+
+// Temperatures above this are refused: no sky or ground comes near it, and every figure computed
+// from it keeps a fixed width.
+inline constexpr double kHottestKelvin = 1e9;
+
 // --gt: the antenna temperature and G/T of each result written, for these surroundings.
 struct NoiseOptions {
   double sky = 0;       // kelvin, above 0
   double earth = 0;     // kelvin, above 0
   double receiver = 0;  // kelvin, 0 or above
+  double physical = kRoomKelvin;  // the antenna's own temperature, for its losses
   std::vector<double> elevations;  // degrees, -90 to 90, in the order given
 };
 

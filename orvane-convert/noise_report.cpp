@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdio>
 #include <variant>
 
 #include "conversion/antenna_temperature.h"
+#include "orvane-convert/quoted_name.h"
+#include "support/fixed_decimals.h"
 
 namespace orvane {
 namespace {
@@ -17,32 +18,33 @@ std::string Shortest(double value) {
   return std::string(buffer, end);
 }
 
-std::string TwoDecimals(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2f", value);
-  return buffer;
-}
-
 }  // namespace
 
-NoiseReport NoiseReportOf(std::string_view name, std::string_view bytes,
+NoiseReport NoiseReportOf(std::string_view name, const AnalysedPattern& pattern,
                           const NoiseOptions& options) {
-  std::variant<GainSphere, std::string> read = GainSphere::Read(bytes);
-  if (auto* reason = std::get_if<std::string>(&read)) {
+  const std::string shownName = QuotedName(name);
+  std::variant<GainSphere, std::string> sphereOf = GainSphere::Of(pattern);
+  if (auto* reason = std::get_if<std::string>(&sphereOf)) {
     return {{},
-            BatchFailure{kNoAntennaTemperature, "no antenna temperature for the result " +
-                                                    std::string(name) + ": " + *reason}};
+            BatchFailure{kNoAntennaTemperature,
+                         "no antenna temperature for the result " + shownName + ": " + *reason}};
   }
-  const GainSphere& sphere = std::get<GainSphere>(read);
-  std::string gain = sphere.peakText();
+  const GainSphere& sphere = std::get<GainSphere>(sphereOf);
+  const PatternFigures& figures = *pattern.figures;
+  // The peak as written, but with a dot.
+  std::string gain = figures.peakText;
   std::ranges::replace(gain, ',', '.');
+  const double efficiency = sphere.efficiency();
+  const double loss = LossTemperature(efficiency, options.physical);
+  const std::string lossText = FixedDecimals(loss, 2);
   const NoiseSurroundings surroundings{options.sky, options.earth};
   NoiseReport report;
   for (const double elevation : options.elevations) {
     const double kelvin = sphere.AntennaTemperature(elevation, surroundings);
-    report.lines += std::string(name) + '\t' + Shortest(elevation) + '\t' + TwoDecimals(kelvin) +
-                    '\t' + gain + '\t' +
-                    TwoDecimals(FigureOfMerit(sphere.peakDbi(), kelvin, options.receiver)) + '\n';
+    const double merit =
+        FigureOfMerit(figures.peakDbi, kelvin, efficiency, loss, options.receiver);
+    report.lines += shownName + '\t' + Shortest(elevation) + '\t' + FixedDecimals(kelvin, 2) +
+                    '\t' + gain + '\t' + FixedDecimals(merit, 2) + '\t' + lossText + '\n';
   }
   return report;
 }

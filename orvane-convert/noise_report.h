@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "conversion/analysed_pattern.h"
 #include "orvane-convert/batch_options.h"
 #include "orvane-convert/batch_status.h"
 
@@ -11,14 +12,14 @@
 namespace orvane {
 
 struct NoiseReport {
-  // "RESULT<TAB>E<TAB>TA_K<TAB>GAIN_DBI<TAB>G/T_DB" and a line feed for each elevation asked, in
-  // their order; numbers with a dot whatever the result's mark.
+  // "RESULT<TAB>E<TAB>TA_K<TAB>GAIN_DBI<TAB>G/T_DB<TAB>TLOSS_K" and a line feed for each
+  // elevation asked, in their order; numbers with a dot whatever the result's mark.
   std::string lines;
   std::optional<BatchFailure> refusal;  // why there are none; follows "orvane-convert: TABLE: "
 };
 
-// name is the result's name as given (RESULT, or its path in --out-dir); bytes are its contents.
-NoiseReport NoiseReportOf(std::string_view name, std::string_view bytes,
+// name is the result's name as given (RESULT, or its path in --out-dir), shown quoted.
+NoiseReport NoiseReportOf(std::string_view name, const AnalysedPattern& pattern,
                           const NoiseOptions& options);
 
 }  // namespace orvane

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "conversion/gain_grid.h"
 #include "conversion/pattern_cuts.h"
 #include "conversion/pattern_figures.h"
 #include "orvane-convert/cairo_library.h"
 #include "orvane-convert/picture_font.h"
+#include "support/fixed_decimals.h"
 #include "support/utf8.h"
 
 namespace orvane {
@@ -115,12 +115,6 @@ class TextRun {
   cairo_status_t status_ = CAIRO_STATUS_SUCCESS;
 };
 
-std::string Format(const char* format, double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, format, value);
-  return buffer;
-}
-
 std::string Degrees(int angle) {
   return std::to_string(angle) + "\u00b0";
 }
@@ -187,7 +181,7 @@ bool DrawGrid(cairo_t* cr, const PolarPlot& plot) {
   for (double ring : kRingsDb) {
     double x, y;
     PlotPoint(place, 96, ScaleRadius(place, ring) - 7, x, y);
-    labels.Add(Format("%.0f", ring), x, y, true);
+    labels.Add(FixedDecimals(ring, 0), x, y, true);
   }
   SetColour(cr, kLabel);
   set = labels.Show() && set;
@@ -267,8 +261,8 @@ void DrawTrace(cairo_t* cr, const std::vector<Polyline>& trace) {
   cairo_stroke(cr);
 }
 
-std::string Optional(const std::optional<double>& value, const char* format) {
-  return value ? Format(format, *value) : std::string("none");
+std::string Optional(const std::optional<double>& value, int decimals, std::string_view unit) {
+  return value ? FixedDecimals(*value, decimals) + std::string(unit) : std::string("none");
 }
 
 // A name as the caption shows it: each byte that is no part of a UTF-8 sequence stands for the
@@ -280,33 +274,39 @@ std::string ShownName(std::string_view name) {
   return shown;
 }
 
-std::vector<std::string> CaptionLines(const PictureTitle& title,
-                                      const std::optional<PatternFigures>& figures) {
+}  // namespace
+
+std::vector<std::string> PictureCaption(const AnalysedPattern& pattern, const PictureTitle& title) {
+  const std::optional<PatternFigures>& figures = pattern.figures;
   std::string name = ShownName(title.resultName);
   if (title.frequencyMhz) name += "  \u2013  " + *title.frequencyMhz + " MHz";
   if (!figures) return {name, "No gain values: nothing to plot."};
+  const WholeDirection peak = figures->wholePeak;
+  const std::string back = figures->back == BackDirection::kStraightBehind ? ", straight behind"
+                                                                           : ", opposite azimuth";
   return {
       name,
-      "Peak " + Format("%.2f", figures->peakDbi) + " dBi at azimuth " +
-          Degrees(figures->peakAzimuth) + ", elevation " + Degrees(figures->peakElevation) +
-          " (the outer ring)    Front-to-back " + Optional(figures->frontToBackDb, "%.2f dB"),
-      "-3 dB beamwidth: azimuth " + Optional(figures->azimuthBeamwidthDeg, "%.1f\u00b0") +
-          ", elevation " + Optional(figures->elevationBeamwidthDeg, "%.1f\u00b0") + "    " +
-          (figures->overGround ? "Take-off angle " + Degrees(figures->peakElevation)
-                               : "Average gain " + Optional(figures->averageGainDb, "%.2f dB")),
+      "Peak " + FixedDecimals(figures->peakDbi, 2) + " dBi at azimuth " + Degrees(peak.azimuth) +
+          ", elevation " + Degrees(peak.elevation) + " (the outer ring)    Front-to-back " +
+          Optional(figures->frontToBackDb, 2, " dB") + (figures->frontToBackDb ? back : ""),
+      "-3 dB beamwidth: azimuth " + Optional(figures->azimuthBeamwidthDeg, 1, "\u00b0") +
+          ", elevation " + Optional(figures->elevationBeamwidthDeg, 1, "\u00b0") + "    " +
+          (figures->overGround ? "Take-off angle " + Degrees(peak.elevation)
+                               : "Average gain " + Optional(figures->averageGainDb, 2, " dB")),
   };
 }
 
-PictureContent ContentOf(std::string_view result, const PictureTitle& title) {
-  const GainGrid grid(result);
-  const std::optional<PatternFigures> figures = FiguresOf(grid);
-  const std::int32_t azimuth = figures ? figures->peakAzimuth % 360 : 0;
+namespace {
+
+PictureContent ContentOf(const AnalysedPattern& pattern, const PictureTitle& title) {
+  const std::optional<PatternFigures>& figures = pattern.figures;
+  const std::int32_t azimuth = figures ? figures->wholePeak.azimuth : 0;
   const std::int32_t opposite = (azimuth + 180) % 360;
 
   PictureContent content;
   PolarPlot& azimuthPlot = content.azimuthPlot;
   azimuthPlot.place = kAzimuthPlotPlace;
-  azimuthPlot.title = "Azimuth, elevation " + (figures ? Degrees(figures->peakElevation) : "");
+  azimuthPlot.title = "Azimuth, elevation " + (figures ? Degrees(figures->wholePeak.elevation) : "");
   PolarPlot& elevationPlot = content.elevationPlot;
   elevationPlot.place = kElevationPlotPlace;
   elevationPlot.upperHalfOnly = figures && figures->overGround;
@@ -319,12 +319,13 @@ PictureContent ContentOf(std::string_view result, const PictureTitle& title) {
     }
   }
   if (figures) {
-    azimuthPlot.trace =
-        TraceOf(azimuthPlot.place, AzimuthCut(grid, figures->peakElevation), figures->peakDbi);
+    azimuthPlot.trace = TraceOf(azimuthPlot.place,
+                                AzimuthCut(pattern.values, figures->wholePeak.elevation),
+                                figures->peakDbi);
     elevationPlot.trace =
-        TraceOf(elevationPlot.place, ElevationCut(grid, azimuth), figures->peakDbi);
+        TraceOf(elevationPlot.place, ElevationCut(pattern.values, azimuth), figures->peakDbi);
   }
-  content.caption = CaptionLines(title, figures);
+  content.caption = PictureCaption(pattern, title);
   return content;
 }
 
@@ -402,10 +403,10 @@ bool PicturesCanBeDrawn(std::string& why) {
   return LoadCairo(why);
 }
 
-std::optional<std::string> DrawPatternPicture(std::string_view result, const PictureTitle& title,
-                                              PictureFormat format) {
+std::optional<std::string> DrawPatternPicture(const AnalysedPattern& pattern,
+                                              const PictureTitle& title, PictureFormat format) {
   if (std::string why; !LoadCairo(why)) return std::nullopt;
-  const PictureContent content = ContentOf(result, title);
+  const PictureContent content = ContentOf(pattern, title);
   // One picture at a time: Cairo's shared font and surface caches are guarded by its own atomics,
   // which ThreadSanitizer cannot see in an uninstrumented library, so concurrent drawing is
   // reported as a race; the lock makes the order plain to it. Declared before the surface, it

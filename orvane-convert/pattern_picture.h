@@ -3,6 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "conversion/analysed_pattern.h"
 
 // The picture of a result's pattern: its azimuth and elevation cuts side by side on the ARRL
 // log-periodic polar scale, and a caption with the pattern's figures, drawn with Cairo.
@@ -23,14 +26,17 @@ struct PictureTitle {
   std::optional<std::string> frequencyMhz;  // a NEC-2 pattern's frequency
 };
 
+// The caption's lines: the pattern's name, then its figures.
+std::vector<std::string> PictureCaption(const AnalysedPattern& pattern, const PictureTitle& title);
+
 // Whether pictures can be drawn on this machine (Cairo's library can be loaded); otherwise why.
 bool PicturesCanBeDrawn(std::string& why);
 
-// The picture of a result file's bytes (see GainGrid) in the format's bytes; none when Cairo
-// cannot draw it (out of memory). A result without any value gives empty plots and a caption
-// saying so. Safe to call from several threads at once; the pictures are drawn one at a time.
-std::optional<std::string> DrawPatternPicture(std::string_view result, const PictureTitle& title,
-                                              PictureFormat format);
+// The picture of a result's pattern in the format's bytes; none when Cairo cannot draw it (out of
+// memory). A pattern without any gain gives empty plots and a caption saying so. Safe to call
+// from several threads at once; the pictures are drawn one at a time.
+std::optional<std::string> DrawPatternPicture(const AnalysedPattern& pattern,
+                                              const PictureTitle& title, PictureFormat format);
 
 // The picture's size, in pixels for PNG and in points (1/72 inch) for SVG and PDF.
 inline constexpr int kPictureWidth = 1100;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "conversion/analysed_pattern.h"
 #include "conversion/result_text.h"
 #include "orvane-convert/batch_status.h"
 
@@ -15,6 +16,8 @@ struct ConvertedResult {
   std::string fileName;  // its name in --out-dir mode, without folders
   ResultText bytes;      // the whole file
   std::optional<std::string> frequencyMhz = {};  // a NEC-2 pattern's frequency
+  // With --summary, --gt or --plot: the pattern read from the values, once.
+  std::shared_ptr<const AnalysedPattern> pattern = {};
   std::optional<std::string> picture = {};       // with --plot: the picture's bytes, once drawn
 };
 

@@ -5,16 +5,19 @@ engine's text, the pattern is turned with a rotation matrix acting on unit vecto
 angle of each 1-degree cell is taken between its clipped edges.
 
     antenna_temperature.py NEC_OUTPUT SKY_K EARTH_K ELEVATIONS
+    antenna_temperature.py --result RESULT SKY_K EARTH_K ELEVATIONS
 
-prints "ELEVATION<TAB>TA_K" for each elevation of the comma-separated list.
+prints "ELEVATION<TAB>TA_K" for each elevation of the comma-separated list. With --result, the
+pattern is read from a result file (65,341 lines, azimuth-major, theta 0 to 180, either mark).
 
 The model: the pattern is turned so that its peak points at the elevation, about the horizontal
 axis across the peak's vertical plane; a direction above the horizon sees the sky, below it the
 earth, on it their mean; the antenna temperature is the mean over the sphere weighted by gain
 times solid angle. Theta 0 to 180 and phi 0 to 359 in 1-degree steps (phi 360 repeats phi 0).
 The peak is the first of the largest gains in the result's order (phi, then theta); printed gains
-are rounded, so its direction is the middle of the run of equal gains down theta from there, and
-of the run around phi at that theta.
+are rounded, so its direction is that of the mean unit vector of the equal gains connected to it
+(a step of a degree in phi, 359 next to 0, or in theta; all of a pole's phis one direction); the
+first one's when that mean is shorter than a half, the pole when within half a degree of it.
 
 Needs numpy (Debian: python3-numpy).
 """
@@ -48,24 +51,55 @@ def first_pattern(path):
     return gains
 
 
-def run_length(values, start, step, peak):
-    count = 0
-    while count < len(values) and values[(start + count * step) % len(values)] == peak:
-        count += 1
-    return count
+def result_pattern(path):
+    """Total gain in dB by [theta, phi] from a result file."""
+    with open(path, newline="") as result:
+        values = [float(line.strip().replace(",", ".")) for line in result.read().split("\r\n") if line]
+    if len(values) != 361 * 181:
+        sys.exit("antenna_temperature.py: a result holds 65,341 values")
+    return np.array(values).reshape(361, 181)[:360, :].T.copy()
+
+
+def unit(theta, phi):
+    t, p = np.radians(theta), np.radians(phi)
+    return np.array([np.sin(t) * np.cos(p), np.sin(t) * np.sin(p), np.cos(t)])
 
 
 def peak_direction(gains):
     """Azimuth and elevation of the peak, in degrees."""
     peak = gains.max()
-    phi, theta = divmod(int(np.argmax(gains.T == peak)), 181)
-    down = run_length(gains[theta:, phi], 0, 1, peak)
-    elevation = 90.0 - (theta + (down - 1) / 2.0)
-    ring = gains[theta, :]
-    after = run_length(ring, phi, 1, peak) - 1
-    before = run_length(ring, phi, -1, peak) - 1
-    azimuth = phi if after + before + 1 >= 360 else phi + (after - before) / 2.0
-    return azimuth, elevation
+    phi0, theta0 = divmod(int(np.argmax(gains.T == peak)), 181)
+
+    def node(theta, phi):
+        return (theta, 0) if theta in (0, 180) else (theta, phi % 360)
+
+    def tied(n):
+        theta, phi = n
+        return (gains[theta, :] == peak).any() if theta in (0, 180) else gains[theta, phi] == peak
+
+    start = node(theta0, phi0)
+    seen = {start}
+    waiting = [start]
+    total = np.zeros(3)
+    while waiting:
+        theta, phi = waiting.pop()
+        total += unit(theta, phi)
+        if theta in (0, 180):
+            near = [node(1 if theta == 0 else 179, p) for p in range(360)]
+        else:
+            near = [node(theta, phi + 1), node(theta, phi - 1), node(theta - 1, phi), node(theta + 1, phi)]
+        for n in near:
+            if n not in seen and tied(n):
+                seen.add(n)
+                waiting.append(n)
+    mean = total / len(seen)
+    first = (float(phi0), 90.0 - theta0)
+    if len(seen) == 1 or np.linalg.norm(mean) < 0.5:
+        return first
+    elevation = np.degrees(np.arctan2(mean[2], np.hypot(mean[0], mean[1])))
+    if abs(elevation) > 89.5:
+        return first[0], 90.0 if elevation > 0 else -90.0
+    return float(np.degrees(np.arctan2(mean[1], mean[0])) % 360.0), float(elevation)
 
 
 def rotation(axis, angle):
@@ -75,9 +109,15 @@ def rotation(axis, angle):
 
 
 def main():
-    if len(sys.argv) != 5:
+    if len(sys.argv) not in (5, 6):
         sys.exit(__doc__)
-    gains = first_pattern(sys.argv[1])
+    if sys.argv[1] == "--result":
+        if len(sys.argv) != 6:
+            sys.exit(__doc__)
+        gains = result_pattern(sys.argv[2])
+        del sys.argv[1]
+    else:
+        gains = first_pattern(sys.argv[1])
     sky, earth = float(sys.argv[2]), float(sys.argv[3])
     elevations = [float(e) for e in sys.argv[4].split(",")]
 

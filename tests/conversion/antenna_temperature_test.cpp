@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <numbers>
 #include <stdexcept>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "tests/harness/nec_output.h"
+#include "tests/harness/pattern_values_of.h"
 #include "tests/harness/temp_dir.h"
 
 namespace orvane {
@@ -26,17 +29,13 @@ namespace {
 constexpr double kDegree = std::numbers::pi / 180.0;
 const std::vector<double> kElevations = {-90, -45, -10, -0.5, 0, 5, 10, 15, 20, 30, 45, 60, 90};
 
-// A result's bytes with the text gain(azimuth, theta) in each direction, right-aligned in 10.
-std::string ResultOf(const std::function<std::string(int, int)>& gain) {
-  std::string bytes;
-  for (int azimuth = 0; azimuth <= 360; ++azimuth) {
-    for (int theta = 0; theta <= 180; ++theta) {
-      char line[32];
-      std::snprintf(line, sizeof line, "%10s\r\n", gain(azimuth, theta).c_str());
-      bytes += line;
-    }
-  }
-  return bytes;
+// A result's values with the text gain(azimuth, theta) in each direction, right-aligned in 10.
+ResultText ResultOf(const std::function<std::string(int, int)>& gain) {
+  return testing::ResultTextOf([&](int azimuth, int theta) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%10s", gain(azimuth, theta).c_str());
+    return std::string(line);
+  });
 }
 
 std::string Decibels(double value, char mark = '.') {
@@ -60,7 +59,7 @@ double DegreesApart(double az1, double el1, double az2, double el2) {
 // A narrow lobe and nothing elsewhere: 30 dBi at (azimuth, elevation), falling by 10 dB at
 // halfWidth degrees from it, -200 dBi beyond (not the null -999.99, which filling the lower
 // hemisphere marks a pattern over ground).
-std::string PencilBeam(double azimuth, double elevation, double halfWidth) {
+ResultText PencilBeam(double azimuth, double elevation, double halfWidth) {
   return ResultOf([=](int az, int theta) {
     const double apart = DegreesApart(az, 90 - theta, azimuth, elevation);
     return apart > halfWidth ? std::string("-200.00")
@@ -68,8 +67,12 @@ std::string PencilBeam(double azimuth, double elevation, double halfWidth) {
   });
 }
 
-GainSphere Read(const std::string& result) {
-  auto read = GainSphere::Read(result);
+std::variant<GainSphere, std::string> SphereOf(const ResultText& result) {
+  return GainSphere::Of(AnalysedPattern(result));
+}
+
+GainSphere Read(const ResultText& result) {
+  auto read = SphereOf(result);
   if (auto* reason = std::get_if<std::string>(&read)) {
     ADD_FAILURE() << "refused: " << *reason;
     throw std::runtime_error(*reason);
@@ -77,45 +80,25 @@ GainSphere Read(const std::string& result) {
   return std::get<GainSphere>(std::move(read));
 }
 
-// The result orvane-convert writes for the first pattern of nec2c's output of a model: the
-// directions keyed by theta and phi as the engine printed them.
-std::string NecResult(std::string_view model) {
+ResultText NecResult(std::string_view model) {
   const testing::TempDir dir;
-  const std::vector<std::string> lines =
-      testing::SplitLines(testing::RunNec2c(testing::NecModel(model), dir / "model.out"));
-  std::vector<std::string> gains(static_cast<std::size_t>(361 * 181));
-  bool inPattern = false;
-  for (const std::string& line : lines) {
-    double theta = 0;
-    double phi = 0;
-    double vertical = 0;
-    double horizontal = 0;
-    double total = 0;
-    if (inPattern && std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf", &theta, &phi, &vertical,
-                                 &horizontal, &total) == 5) {
-      gains[static_cast<std::size_t>(std::lround(phi) * 181 + std::lround(theta))] =
-          Decibels(total);
-    } else if (inPattern) {
-      break;
-    }
-    inPattern = inPattern || line.starts_with(" DEGREES");
-  }
-  return ResultOf([&](int azimuth, int theta) {
-    return gains[static_cast<std::size_t>(azimuth * 181 + theta)];
-  });
+  return testing::NecResultText(testing::RunNec2c(testing::NecModel(model), dir / "model.out"));
 }
 
 TEST(AntennaTemperature, OneTemperatureEverywhereIsWhatTheAntennaSees) {
-  const std::vector<std::pair<std::string, std::string>> patterns = {
-      {"isotropic", ResultOf([](int, int) { return std::string("0.00"); })},
-      {"a pencil beam", PencilBeam(123, 17, 5)},
-      {"lobes everywhere, comma marks", ResultOf([](int azimuth, int theta) {
-         return Decibels(10 * std::sin(azimuth * 0.1) * std::cos(theta * 0.3), ',');
-       })},
-      {"a Yagi from nec2c", NecResult("yagi_free_space")},
+  const std::vector<std::pair<std::string, std::function<ResultText()>>> patterns = {
+      {"isotropic", [] { return ResultOf([](int, int) { return std::string("0.00"); }); }},
+      {"a pencil beam", [] { return PencilBeam(123, 17, 5); }},
+      {"lobes everywhere, comma marks",
+       [] {
+         return ResultOf([](int azimuth, int theta) {
+           return Decibels(10 * std::sin(azimuth * 0.1) * std::cos(theta * 0.3), ',');
+         });
+       }},
+      {"a Yagi from nec2c", [] { return NecResult("yagi_free_space"); }},
   };
   for (const auto& [what, result] : patterns) {
-    const GainSphere sphere = Read(result);
+    const GainSphere sphere = Read(result());
     for (const double elevation : kElevations) {
       SCOPED_TRACE(what + " at elevation " + std::to_string(elevation));
       EXPECT_NEAR(sphere.AntennaTemperature(elevation, {290, 290}), 290, 1e-9);
@@ -141,8 +124,9 @@ TEST(AntennaTemperature, APencilBeamSeesWhatItPointsAt) {
   for (const auto& [azimuth, elevation] :
        std::vector<std::pair<double, double>>{{0, 0}, {123, 17}, {300, -40}, {45, 88}}) {
     const GainSphere sphere = Read(PencilBeam(azimuth, elevation, halfWidth));
-    ASSERT_EQ(sphere.peakAzimuth(), azimuth);
-    ASSERT_EQ(sphere.peakElevation(), elevation);
+    // Near the zenith the directions a degree of azimuth apart are close enough to tie.
+    ASSERT_NEAR(sphere.peakAzimuth(), azimuth, 0.01);
+    ASSERT_NEAR(sphere.peakElevation(), elevation, 0.01);
     for (const double pointed : {5.5, 10.0, 30.0, 60.0, 90.0}) {
       SCOPED_TRACE("peak at " + std::to_string(azimuth) + ", " + std::to_string(elevation) +
                    " turned to " + std::to_string(pointed));
@@ -160,9 +144,8 @@ TEST(AntennaTemperature, AYagiInFreeSpaceSeesMoreGroundTheLowerItPoints) {
   const GainSphere yagi = Read(NecResult("yagi_free_space"));
   // The model is symmetric about its horizontal plane, and its peak's rounded value is held
   // from elevation -2 to 2: the peak is taken at 0.
-  EXPECT_EQ(yagi.peakText(), "8.33");
   EXPECT_EQ(yagi.peakAzimuth(), 0);
-  EXPECT_EQ(yagi.peakElevation(), 0);
+  EXPECT_NEAR(yagi.peakElevation(), 0, 1e-9);
   EXPECT_NEAR(yagi.AntennaTemperature(0, {200, 1000}), 600, 1e-6);
   EXPECT_NEAR(yagi.AntennaTemperature(0, {10, 290}), 150, 1e-6);
   // Mirror images: pointed down by E it sees what it sees pointed up by E, sky and earth swapped.
@@ -181,70 +164,85 @@ TEST(AntennaTemperature, AYagiInFreeSpaceSeesMoreGroundTheLowerItPoints) {
   }
 }
 
-TEST(AntennaTemperature, ThePeakIsTheMiddleOfItsRunOfEqualValues) {
-  struct Case {
-    std::string what;
-    std::function<std::string(int, int)> gain;
-    std::string peakText;
-    double azimuth;
-    double elevation;
-  };
-  const std::vector<Case> cases = {
-      {"one direction", [](int az, int theta) { return az == 70 && theta == 30 ? "9.5" : "1"; },
-       "9.5", 70, 60},
-      {"a run down theta and across azimuths",
-       [](int az, int theta) {
-         return az >= 10 && az <= 13 && theta >= 40 && theta <= 44 ? "9,50" : "1";
-       },
-       "9,50", 11.5, 48},
-      {"a run across azimuth 0",
-       [](int az, int theta) { return (az <= 2 || az >= 358) && theta == 100 ? "9.5" : "1"; },
-       "9.5", 0, -10},
-      {"the zenith", [](int, int theta) { return theta == 0 ? "9.5" : "1"; }, "9.5", 0, 90},
-      {"a ring of equal peaks at elevation 20",
-       [](int, int theta) { return theta == 70 ? "9.5" : "1"; }, "9.5", 0, 20},
-      {"numbers equal as written otherwise",
-       [](int az, int theta) {
-         return az == 200 && theta == 90 ? "9.50" : az == 200 && theta == 91 ? "+9.5" : "1";
-       },
-       "9.50", 200, -0.5},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const GainSphere sphere = Read(ResultOf(c.gain));
-    EXPECT_EQ(sphere.peakText(), c.peakText);
-    EXPECT_EQ(sphere.peakDbi(), 9.5);
-    EXPECT_EQ(sphere.peakAzimuth(), c.azimuth);
-    EXPECT_EQ(sphere.peakElevation(), c.elevation);
-  }
-}
-
 TEST(AntennaTemperature, ResultsThatAreNotAFullSphereAreRefused) {
-  const std::string overGround = ResultOf([](int, int theta) {
+  const auto overGround = [](int, int theta) {
     return theta > 90 ? std::string("-999.99") : Decibels(5 - theta / 30.0);
-  });
-  std::string shortResult = ResultOf([](int, int) { return std::string("1.00"); });
-  shortResult.resize(shortResult.size() - 12);
-  const std::vector<std::pair<std::string, std::string>> cases = {
+  };
+  using Text = std::function<std::string(int, int)>;
+  const std::vector<std::pair<Text, std::string>> cases = {
       {overGround,
        "it is not a full sphere: every direction below the horizon is -999.99 (a pattern over "
        "ground)"},
-      {ResultOf([](int az, int theta) { return az == 7 && theta == 100 ? "1.0.0" : "1.00"; }),
-       "the value of line 1,368 (azimuth 7, elevation -10) is not a number"},
-      {shortResult, "it has 65,340 values, not the 65,341 of a full sphere"},
-      {shortResult + "      1.00\r\n      1.00\r\n",
-       "it has 65,342 values, not the 65,341 of a full sphere"},
+      {[](int az, int theta) { return az == 7 && theta == 100 ? "1.0.0" : "1.00"; },
+       "the value is not a number at azimuth 7, elevation -10"},
+      {[](int az, int theta) {
+         return (az == 7 && theta == 100) || theta == 180 || az == 360 ? "x" : "1.00";
+       },
+       "the value is not a number at azimuth 0, elevation -90 and in 360 other directions"},
+      // Deep nulls of a free-space pattern are -999.99 too, in some directions only: the sphere
+      // has holes, which no gain can be made up for.
+      {[](int az, int theta) {
+         return (az == 90 && theta == 30) || (az == 200 && theta == 170) ? std::string("-999.99")
+                                                                         : std::string("2.00");
+       },
+       "it is not a full sphere: it has no value (-999.99) at azimuth 90, elevation 60 and in 1 "
+       "other direction, beside gains that are no null's"},
+      // One stray value below the horizon of a pattern over ground: the directions beside it
+      // and beside the horizon are holes.
+      {[&](int az, int theta) {
+         return az == 30 && theta == 120 ? std::string("1.00") : overGround(az, theta);
+       },
+       "it is not a full sphere: it has no value (-999.99) at azimuth 0, elevation -1 and in "
+       "363 other directions, beside gains that are no null's"},
   };
-  for (const auto& [result, reason] : cases) {
-    const auto read = GainSphere::Read(result);
+  for (const auto& [text, reason] : cases) {
+    const auto read = SphereOf(ResultOf(text));
     ASSERT_TRUE(std::holds_alternative<std::string>(read)) << reason;
     EXPECT_EQ(std::get<std::string>(read), reason);
   }
-  // Deep nulls of a free-space pattern are -999.99 too, in some directions only.
-  const auto withNulls = GainSphere::Read(ResultOf([](int az, int theta) {
-    return az % 90 == 0 || theta > 170 ? std::string("-999.99") : std::string("2.00");
-  }));
-  EXPECT_TRUE(std::holds_alternative<GainSphere>(withNulls));
+}
+
+TEST(AntennaTemperature, AYagiAimedAtTheZenithSeesWhatItSeesAimedAtTheHorizon) {
+  const testing::TempDir dir;
+  const GainSphere horizon = Read(testing::NecResultText(testing::RaisedYagiOutput(0, dir.path())));
+  const ResultText zenithValues = testing::NecResultText(testing::RaisedYagiOutput(90, dir.path()));
+  const AnalysedPattern zenithPattern(zenithValues);
+  const GainSphere zenith = Read(zenithValues);
+  // Its peak value is held by theta 0 and 1 all around: the zenith itself.
+  EXPECT_EQ(zenith.peakElevation(), 90);
+  EXPECT_EQ(zenith.peakAzimuth(), 0);
+  // Level, both see the sky and the ground through the same cells; turned elsewhere, the grid
+  // samples the two patterns at other directions, which costs a quarter kelvin at most.
+  EXPECT_NEAR(zenith.AntennaTemperature(0, {200, 290}), horizon.AntennaTemperature(0, {200, 290}),
+              0.005);
+  for (const double elevation : kElevations) {
+    SCOPED_TRACE(elevation);
+    EXPECT_NEAR(zenith.AntennaTemperature(elevation, {200, 290}),
+                horizon.AntennaTemperature(elevation, {200, 290}), 0.25);
+  }
+}
+
+TEST(AntennaTemperature, TheLossesOfAModelAreItsEnginesAverageGainShort) {
+  const testing::TempDir dir;
+  // Aluminium elements (LD 5: the conductivity in S/m) and the same lossless.
+  for (const auto& [loading, what] : std::vector<std::pair<std::string, std::string>>{
+           {"LD 5 0 0 0 3.72E7\n", "aluminium"}, {"", "lossless"}}) {
+    SCOPED_TRACE(what);
+    const std::string output = testing::RaisedYagiOutput(0, dir.path(), loading);
+    constexpr std::string_view kAverage = "AVERAGE POWER GAIN:";
+    const std::size_t at = output.find(kAverage);
+    ASSERT_NE(at, std::string::npos);
+    const double average = std::strtod(output.c_str() + at + kAverage.size(), nullptr);
+    const GainSphere sphere = Read(testing::NecResultText(output));
+    EXPECT_NEAR(LossTemperature(sphere.efficiency(), 290), (1 - std::min(average, 1.0)) * 290,
+                0.3)
+        << "the engine's average power gain " << average;
+    if (loading.empty()) {
+      EXPECT_LT(LossTemperature(sphere.efficiency(), 290), 1.0);
+    } else {
+      EXPECT_GT(LossTemperature(sphere.efficiency(), 290), 1.0);
+    }
+  }
 }
 
 }  // namespace

@@ -3,13 +3,16 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <stdexcept>
 #include <utility>
 
 #include "tests/harness/ff_table.h"
 #include "tests/harness/file_bytes.h"
+#include "tests/harness/pattern_values_of.h"
 
 #ifndef ORVANE_TEST_DATA
 #error "ORVANE_TEST_DATA must be defined by the build"
@@ -143,6 +146,45 @@ std::vector<std::vector<std::string>> EznecTablesOf(std::string_view necOutput) 
   }
   if (inPattern) tables.push_back(EznecTable(pattern));
   return tables;
+}
+
+std::string RaisedYagiOutput(int elevation, const std::filesystem::path& folder,
+                             std::string_view loading) {
+  std::ifstream in(NecModel("yagi_free_space"));
+  std::string model;
+  for (std::string line; std::getline(in, line);) {
+    if (line.starts_with("GE")) model += "GM 0 0 0 " + std::to_string(-elevation) + " 0 0 0 0 0\n";
+    if (line.starts_with("EX")) model += loading;
+    model += (line.starts_with("RP") ? "RP 0 181 361 1001 0 0 1 1" : line) + "\n";
+  }
+  const std::string name = "yagi_" + std::to_string(elevation);
+  std::ofstream(folder / (name + ".nec")) << model;
+  return RunNec2c(folder / (name + ".nec"), folder / (name + ".out"));
+}
+
+ResultText NecResultText(std::string_view necOutput) {
+  // Over a ground the engine prints no direction below the horizon.
+  std::vector<std::string> gains(static_cast<std::size_t>(361 * 181), "   -999.99");
+  bool inPattern = false;
+  for (const std::string& line : SplitLines(necOutput)) {
+    double theta = 0;
+    double phi = 0;
+    double vertical = 0;
+    double horizontal = 0;
+    double total = 0;
+    if (inPattern && std::sscanf(line.c_str(), "%lf %lf %lf %lf %lf", &theta, &phi, &vertical,
+                                 &horizontal, &total) == 5) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%10.2f", total);
+      gains[static_cast<std::size_t>(std::lround(phi) * 181 + std::lround(theta))] = text;
+    } else if (inPattern) {
+      break;
+    }
+    inPattern = inPattern || line.starts_with(" DEGREES");
+  }
+  return ResultTextOf([&](int azimuth, int theta) {
+    return gains[static_cast<std::size_t>(azimuth * 181 + theta)];
+  });
 }
 
 }  // namespace orvane::testing

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/result_text.h"
+
 namespace orvane::testing {
 
 // A NEC model of the test data (tests/data/nec/NAME.nec).
@@ -18,6 +20,18 @@ std::filesystem::path NecModelVariant(std::string_view name, std::string_view rp
 // Runs Debian's nec2c on a model ("nec2c -i MODEL -o OUTPUT") and returns the output's text;
 // throws when nec2c fails.
 std::string RunNec2c(const std::filesystem::path& model, const std::filesystem::path& output);
+
+// nec2c's output of the free-space Yagi of the test data with its boom raised to `elevation`
+// degrees by a GM card (the same antenna, its pattern turned on the engine's 1-degree grid), the
+// `loading` cards ("LD ...\n") added, and the engine's average power gain printed. The model and
+// the output are written into folder.
+std::string RaisedYagiOutput(int elevation, const std::filesystem::path& folder,
+                             std::string_view loading = "");
+
+// The result values of the first radiation pattern of an engine output, made here without the
+// program's reader: each direction line read with sscanf, its total gain printed with "%.2f"
+// into the slot of its theta and phi; -999.99 where the engine printed no direction.
+ResultText NecResultText(std::string_view necOutput);
 
 // The text of a line-feed-ended list of lines split back into its lines.
 std::vector<std::string> SplitLines(std::string_view text);

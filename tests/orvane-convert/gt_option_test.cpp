@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <numbers>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
@@ -68,24 +71,35 @@ class GtOptionTest : public ::testing::Test {
 };
 
 TEST_F(GtOptionTest, WrongOptionsAreRefusedBeforeAnyTableIsRead) {
+  const std::string kAbove0 =
+      "--sky takes a temperature in kelvin above 0 up to 1000000000, in digits with an optional "
+      "decimal part (290, 2.7), not ";
+  const std::string kHuge = "1" + std::string(62, '0');
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--gt", "--earth", "290"},
        "--gt needs the temperatures of the sky and of the earth: --sky K --earth K"},
       {{"--gt", "--sky", "20"},
        "--gt needs the temperatures of the sky and of the earth: --sky K --earth K"},
       {{"--sky", "20", "--earth", "290"},
-       "--sky, --earth, --receiver and --elevations go with --gt"},
-      {{"--elevations", "0"}, "--sky, --earth, --receiver and --elevations go with --gt"},
-      {{"--gt", "--sky", "-20", "--earth", "290"},
-       "--sky takes a temperature in kelvin above 0, not '-20'"},
-      {{"--gt", "--sky", "0", "--earth", "290"},
-       "--sky takes a temperature in kelvin above 0, not '0'"},
-      {{"--gt", "--sky", "20", "--earth=hot"},
-       "--earth takes a temperature in kelvin above 0, not 'hot'"},
-      {{"--gt", "--sky", "20", "--earth", "inf"},
-       "--earth takes a temperature in kelvin above 0, not 'inf'"},
+       "--sky, --earth, --receiver, --physical and --elevations go with --gt"},
+      {{"--elevations", "0"},
+       "--sky, --earth, --receiver, --physical and --elevations go with --gt"},
+      {{"--physical", "300"},
+       "--sky, --earth, --receiver, --physical and --elevations go with --gt"},
+      {{"--gt", "--sky", "-20", "--earth", "290"}, kAbove0 + "'-20'"},
+      {{"--gt", "--sky", "0", "--earth", "290"}, kAbove0 + "'0'"},
+      {{"--gt", "--sky", "20", "--earth=hot"}, "--earth" + kAbove0.substr(5) + "'hot'"},
+      {{"--gt", "--sky", "20", "--earth", "inf"}, "--earth" + kAbove0.substr(5) + "'inf'"},
+      // No sky or ground comes near 10^9 K, and printed figures keep their width.
+      {{"--gt", "--sky", kHuge, "--earth", "290"}, kAbove0 + "'" + kHuge + "'"},
+      {{"--gt", "--sky", "1e62", "--earth", "290"}, kAbove0 + "'1e62'"},
+      {{"--gt", "--sky", "1000000000.5", "--earth", "290"}, kAbove0 + "'1000000000.5'"},
       {{"--gt", "--sky", "20", "--earth", "290", "--receiver", "-1"},
-       "--receiver takes a temperature in kelvin of 0 or more, not '-1'"},
+       "--receiver takes a temperature in kelvin from 0 up to 1000000000, in digits with an "
+       "optional decimal part (290, 2.7), not '-1'"},
+      {{"--gt", "--sky", "20", "--earth", "290", "--physical", "-1"},
+       "--physical takes a temperature in kelvin from 0 up to 1000000000, in digits with an "
+       "optional decimal part (290, 2.7), not '-1'"},
       {{"--gt", "--sky", "20", "--earth", "290", "--elevations", "0,91"},
        "--elevations takes elevations in degrees from -90 to 90 separated by commas, not '0,91'"},
       {{"--gt", "--sky", "20", "--earth", "290", "--elevations", "-90.5"},
@@ -95,7 +109,7 @@ TEST_F(GtOptionTest, WrongOptionsAreRefusedBeforeAnyTableIsRead) {
       {{"--gt", "--sky", "20", "--earth", "290", "--elevations="},
        "--elevations takes elevations in degrees from -90 to 90 separated by commas, not ''"},
       {{"--gt=yes", "--sky", "20", "--earth", "290"}, "option '--gt' takes no value"},
-      {{"--gt", "--sky=", "--earth", "290"}, "--sky takes a temperature in kelvin above 0, not ''"},
+      {{"--gt", "--sky=", "--earth", "290"}, kAbove0 + "''"},
   };
   // The table does not exist: a refusal of the options must come before it is looked for.
   for (const auto& [options, message] : cases) {
@@ -133,15 +147,21 @@ TEST_F(GtOptionTest, EveryKindOfInputGivesTheSameLinesBesideTheSummary) {
     double previousKelvin = 0;
     for (std::size_t e = 0; e < kDefaultElevations.size(); ++e) {
       const std::vector<std::string> fields = Fields(lines[r * 10 + 1 + e]);
-      ASSERT_EQ(fields.size(), 5u) << lines[r * 10 + 1 + e];
+      ASSERT_EQ(fields.size(), 6u) << lines[r * 10 + 1 + e];
       EXPECT_EQ(fields[0], results[r]);
       EXPECT_EQ(fields[1], kDefaultElevations[e]);
       EXPECT_EQ(fields[3], "8.33");
       // The same pattern whatever it came from: the first result's figures.
-      EXPECT_EQ(fields[2] + fields[4], Fields(lines[1 + e])[2] + Fields(lines[1 + e])[4]);
+      EXPECT_EQ(fields[2] + fields[4] + fields[5],
+                Fields(lines[1 + e])[2] + Fields(lines[1 + e])[4] + Fields(lines[1 + e])[5]);
       const double kelvin = std::stod(fields[2]);
       const double figure = std::stod(fields[4]);
-      EXPECT_NEAR(figure, 8.33 - 10 * std::log10(kelvin + 50), 0.006);
+      // A lossless model's numerical error: a fraction of a kelvin, from an efficiency a
+      // thousandth short of 1.
+      const double loss = std::stod(fields[5]);
+      EXPECT_GT(loss, 0);
+      EXPECT_LT(loss, 1);
+      EXPECT_NEAR(figure, 8.33 - 10 * std::log10((1 - loss / 290) * kelvin + loss + 50), 0.006);
       // Raised, the Yagi sees less of the ground.
       if (e > 0) {
         EXPECT_LT(kelvin, previousKelvin);
@@ -174,7 +194,7 @@ TEST_F(GtOptionTest, ASweepGivesLinesForEachPatternInTurn) {
   const std::vector<std::string> elevations = {"90", "-45.5", "90", "-45.5"};
   for (std::size_t k = 0; k < lines.size(); ++k) {
     const std::vector<std::string> fields = Fields(lines[k]);
-    ASSERT_EQ(fields.size(), 5u);
+    ASSERT_EQ(fields.size(), 6u);
     EXPECT_EQ(fields[0], names[k]);
     EXPECT_EQ(fields[1], elevations[k]);
     const double kelvin = std::stod(fields[2]);
@@ -233,7 +253,131 @@ TEST_F(GtOptionTest, WithTheResultOnStandardOutputTheLinesGoToStandardError) {
                                   "--elevations", "0", dir_ / "free.out", "-"});
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.out, plain.out);
-  EXPECT_EQ(run.err, "-\t8,33\t0\t2\n-\t0\t155.00\t8.33\t-13.57\n");
+  EXPECT_EQ(run.err, "-\t8,33\t0\t2\n-\t0\t155.00\t8.33\t-13.58\t0.26\n");
+}
+
+// A beam in free space: 10 dBi at azimuth 30, elevation 10, falling 0.2 dB a degree off it.
+double Beam(double elevation, double azimuth) {
+  const double kDegree = std::numbers::pi / 180;
+  const double cosine = std::sin(elevation * kDegree) * std::sin(10 * kDegree) +
+                        std::cos(elevation * kDegree) * std::cos(10 * kDegree) *
+                            std::cos((azimuth - 30) * kDegree);
+  return 10 - 0.2 * std::acos(std::clamp(cosine, -1.0, 1.0)) / kDegree;
+}
+
+TEST_F(GtOptionTest, WhatIsNoFullSphereIsRefusedAndEveryNameStaysOnItsLine) {
+  fs::create_directory(dir_ / "out");
+  // Five holes in the beam: no gain can be made up for them.
+  testing::WriteTable(dir_ / "holes.ff", {.gainDbi = [](double elevation, double azimuth) {
+                        const bool hole = elevation == 10 && azimuth >= 28 && azimuth <= 32;
+                        return hole ? testing::kNoGainDb : Beam(elevation, azimuth);
+                      }});
+  // Over a ground, with one stray value below the horizon.
+  testing::WriteTable(dir_ / "stray.ff", {.gainDbi = [](double elevation, double azimuth) {
+                        const bool stray = elevation == -30 && azimuth == 200;
+                        return elevation < 0 && !stray ? testing::kNoGainDb
+                                                       : Beam(elevation, azimuth);
+                      }});
+  // A value that is not a number.
+  testing::WriteTable(dir_ / "text.ff", {.fields = {{testing::DataFileLine(100, 7), "  1.0.0"}},
+                                         .gainDbi = Beam});
+  const Conversion run =
+      Convert({"-m", "dot", "--gt", "--sky", "20", "--earth", "290", "-o", dir_ / "out",
+               dir_ / "holes.ff", dir_ / "stray.ff", dir_ / "text.ff"});
+  EXPECT_EQ(run.status, 7);
+  EXPECT_EQ(run.out, "");
+  const std::string prefix = "orvane-convert: " + dir_.path().string() + "/";
+  const std::string result = ": no antenna temperature for the result " +
+                             dir_.path().string() + "/out/";
+  EXPECT_EQ(run.err,
+            prefix + "holes.ff" + result +
+                "holes.txt: it is not a full sphere: it has no value (-999.99) at azimuth 28, "
+                "elevation 10 and in 4 other directions, beside gains that are no null's\n" +
+                prefix + "stray.ff" + result +
+                "stray.txt: it is not a full sphere: it has no value (-999.99) at azimuth 0, "
+                "elevation -1 and in 302 other directions, beside gains that are no null's\n" +
+                prefix + "text.ff" + result +
+                "text.txt: the value is not a number at azimuth 7, elevation -10\n");
+
+  // A name holding a newline and a tab is quoted on every line and in every message.
+  const std::string name = dir_ / "a\nb\tc.txt";
+  const Conversion named = Convert({"-m", "dot", "--gt", "--sky", "20", "--earth", "290",
+                                    "--elevations", "0,10", dir_ / "text.ff", name});
+  EXPECT_EQ(named.err, "orvane-convert: " + (dir_ / "text.ff").string() +
+                           ": no antenna temperature for the result $'" + dir_.path().string() +
+                           "/a\\nb\\tc.txt': the value is not a number at azimuth 7, elevation "
+                           "-10\n");
+  testing::WriteTable(dir_ / "beam.ff", {.gainDbi = Beam});
+  const Conversion quoted = Convert({"-m", "dot", "--gt", "--sky", "20", "--earth", "290",
+                                     "--elevations", "0,10", dir_ / "beam.ff", name});
+  ASSERT_EQ(quoted.status, 0) << quoted.err;
+  const std::vector<std::string> lines = SplitLines(quoted.out);
+  ASSERT_EQ(lines.size(), 2u) << quoted.out;
+  for (const std::string& line : lines) {
+    const std::vector<std::string> fields = Fields(line);
+    ASSERT_EQ(fields.size(), 6u) << line;
+    EXPECT_EQ(fields[0], "$'" + dir_.path().string() + "/a\\nb\\tc.txt'");
+  }
+}
+
+TEST_F(GtOptionTest, AnLShapedPlateauIsTurnedFromInsideItsBend) {
+  // 5 dB at elevation 24 for azimuths 10 to 20 and at azimuth 10 for elevations 14 to 24, on a
+  // weaker pattern.
+  testing::WriteTable(dir_ / "l.ff", {.gainDbi = [](double elevation, double azimuth) {
+                        const bool plateau = (elevation == 24 && azimuth >= 10 && azimuth <= 20) ||
+                                             (azimuth == 10 && elevation >= 14 && elevation <= 24);
+                        return plateau ? 5.0 : Beam(elevation, azimuth) - 6;
+                      }});
+  const Conversion run = Convert({"-m", "dot", "--gt", "--sky", "200", "--earth", "290",
+                                  "--elevations", "-4,0,4", dir_ / "l.ff", dir_ / "l.txt"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  // Computed apart, with numpy, from the result as written.
+  const std::string command = "/usr/bin/python3 " ORVANE_SOURCE "/tools/antenna_temperature.py --result " +
+                              (dir_ / "l.txt").string() + " 200 290 -4,0,4 > " +
+                              (dir_ / "reference").string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::vector<std::string> reference = SplitLines(testing::ReadFile(dir_ / "reference"));
+  const std::vector<std::string> lines = SplitLines(run.out);
+  ASSERT_EQ(lines.size(), 3u);
+  ASSERT_EQ(reference.size(), 3u);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    SCOPED_TRACE(lines[k]);
+    EXPECT_EQ(Fields(lines[k])[1], Fields(reference[k])[0]);
+    EXPECT_NEAR(std::stod(Fields(lines[k])[2]), std::stod(Fields(reference[k])[1]), 0.006);
+  }
+}
+
+TEST_F(GtOptionTest, TheLossesOfAModelAreItsEnginesAverageGainShort) {
+  std::vector<std::string> outputs;
+  for (const std::string loading : {"LD 5 0 0 0 3.72E7\n", ""}) {
+    std::string model;
+    for (const std::string& line :
+         SplitLines(testing::ReadFile(testing::NecModel("yagi_free_space")))) {
+      if (line.starts_with("EX")) model += loading;
+      model += (line.starts_with("RP") ? "RP 0 181 361 1001 0 0 1 1" : line) + "\n";
+    }
+    const std::string name = loading.empty() ? "lossless" : "aluminium";
+    testing::WriteFile(dir_ / (name + ".nec"), model);
+    outputs.push_back(testing::RunNec2c(dir_ / (name + ".nec"), dir_ / (name + ".out")));
+  }
+  const Conversion run =
+      Convert({"-m", "dot", "--gt", "--sky", "200", "--earth", "290", "--elevations", "10", "-o",
+               dir_.path(), dir_ / "aluminium.out", dir_ / "lossless.out"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = SplitLines(run.out);
+  ASSERT_EQ(lines.size(), 2u);
+  for (std::size_t k = 0; k < 2; ++k) {
+    constexpr std::string_view kAverage = "AVERAGE POWER GAIN:";
+    const std::size_t at = outputs[k].find(kAverage);
+    ASSERT_NE(at, std::string::npos);
+    const double average = std::strtod(outputs[k].c_str() + at + kAverage.size(), nullptr);
+    EXPECT_NEAR(std::stod(Fields(lines[k])[5]), (1 - std::min(average, 1.0)) * 290, 0.3);
+  }
+  EXPECT_GT(std::stod(Fields(lines[0])[5]), 1.0);
+  EXPECT_LT(std::stod(Fields(lines[1])[5]), 1.0);
+  // The losses cost G/T beyond the gain they take.
+  EXPECT_LT(std::stod(Fields(lines[0])[4]) - std::stod(Fields(lines[0])[3]),
+            std::stod(Fields(lines[1])[4]) - std::stod(Fields(lines[1])[3]));
 }
 
 }  // namespace

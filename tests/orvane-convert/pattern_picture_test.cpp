@@ -220,11 +220,13 @@ std::vector<PatternCase> PatternCases() {
        true,
        {{0, 0, 30}, {65, 65, 30}, {185, 185, 30}, {295, 295, 30}},
        {{15, 0, 15}, {30, 0, 30}, {45, 0, 45}, {145, 180, 35}}},
+      // In free space the back is straight behind the peak: azimuth 45, elevation -10, where the
+      // lobe is cos^4(20 degrees) of its top.
       {"free space, peak towards azimuth 225 and elevation 10",
        {-1.25, Cardioid(0.8, 225), CosineLobe(4, 10, false)},
        225,
        10,
-       CardioidFrontToBackDb(0.8),
+       CardioidFrontToBackDb(0.8) - 10 * std::log10(CosineLobe(4, 10, false)(-10)),
        CardioidBeamwidthDeg(0.8),
        CosineLobeBeamwidthDeg(4),
        false,
@@ -360,6 +362,9 @@ TEST_F(PatternPictureTest, TheCaptionGivesTheFiguresOfTheFormula) {
     EXPECT_EQ(number({"Peak ", "°, elevation "}), c.peakElevation);
     EXPECT_NE(caption.find("° (the outer ring)"), std::string::npos) << caption;
     EXPECT_NEAR(number({"Front-to-back "}), c.frontToBackDb, 0.011);
+    EXPECT_NE(caption.find(c.overGround ? " dB, opposite azimuth" : " dB, straight behind"),
+              std::string::npos)
+        << caption;
     EXPECT_NEAR(number({"beamwidth: azimuth "}), c.azimuthBeamwidthDeg, 0.15);
     EXPECT_NEAR(number({"beamwidth: azimuth ", "°, elevation "}), c.elevationBeamwidthDeg,
                 0.15);
