@@ -325,17 +325,22 @@ Options:
   -j, --jobs=N          convert N tables at once (default: one per online processor; at
                         most four per online processor, a larger N being taken as that)
   -s, --summary         for each result written, print a line RESULT, PEAK, AZIMUTH and
-                        ELEVATION separated by tabs: its largest value as written, and the
-                        direction of its first line holding it (elevation = 90 - theta); on
+                        ELEVATION separated by tabs: its largest value as written (-999.99
+                        and texts skipped), and the direction of its first line holding it
+                        (elevation = 90 - theta); on
                         standard error when RESULT is -; a summary that cannot be written
                         is a failure (status 1)
       --gt              for each result written, its antenna temperature and G/T with the
                         peak turned to each elevation of --elevations: a line RESULT,
-                        ELEVATION, TA_K, GAIN_DBI and G/T_DB separated by tabs, numbers with
-                        a dot (on standard error when RESULT is -). Needs --sky and --earth
-      --sky=K           brightness temperature of the sky, in kelvin (above 0)
-      --earth=K         brightness temperature of the ground, in kelvin (above 0)
-      --receiver=K      receiver noise temperature added to TA for G/T (default 0)
+                        ELEVATION, TA_K, GAIN_DBI, G/T_DB and TLOSS_K separated by tabs,
+                        numbers with a dot (on standard error when RESULT is -). Needs --sky
+                        and --earth; temperatures in kelvin, in digits (290, 2.7), at most
+                        1000000000
+      --sky=K           brightness temperature of the sky (above 0)
+      --earth=K         brightness temperature of the ground (above 0)
+      --receiver=K      receiver noise temperature added for G/T (default 0)
+      --physical=K      physical temperature of the antenna, whose losses add
+                        TLOSS = (1 - efficiency) x K (default 290)
       --elevations=LIST
                         elevations of the peak in degrees from -90 to 90, separated by
                         commas (default 0,5,10,15,20,30,45,60,90)
@@ -376,19 +381,24 @@ Results: RESULT is used as given; nothing is appended to it. RESULT "-" is stand
 Antenna temperature (--gt): the pattern is turned so that its peak points at the elevation, in
 the vertical plane of the peak's azimuth; each direction then sees the sky above the horizon, the
 ground below it, their mean on it; TA is the mean of these temperatures weighted by the gain
-(10^(dB/10)) and the solid angle of each 1-degree cell over the whole sphere, and
-G/T = GAIN_DBI - 10 log10(TA + receiver). GAIN_DBI is the result's peak value. The peak's
-direction is the middle of the run of equal peak values around its first line (values are
-rounded). A result over ground (-999.99 in every direction below the horizon) is not a full
-sphere: it is written, and reported with status 7 instead of its --gt lines.
+(10^(dB/10)) and the solid angle of each 1-degree cell over the whole sphere. The efficiency is
+the gain averaged over the sphere as a ratio (at most 1), and
+G/T = GAIN_DBI - 10 log10(efficiency x TA + TLOSS + receiver), GAIN_DBI being the result's peak
+value. Values are rounded, so the peak value may be held by several directions: the peak points
+along the mean of those connected to its first line (the first line's direction when that mean
+is shorter than half a unit, the pole within half a degree of one). A result over ground (-999.99
+in every direction below the horizon), or with a value that is not a number, or with -999.99
+beside a gain less than 30 dB below the peak (a hole; weaker around, it is a null, no power), is
+written, and reported with status 7 instead of its --gt lines.
 Pictures (--plot): the azimuth cut at the peak's elevation (0 degrees on the right, azimuth
 counter-clockwise) and the elevation cut through the peak's azimuth (on the right) and the
 opposite one (on the left), zenith on top, the lower half only where the pattern has values
 there; the radius on the ARRL log-periodic scale (every 2 dB below the peak multiplies it by
 0.89), rings at 0, -3, -6, -10, -20 and -30 dB. A caption gives the result's name (and a NEC-2
-pattern's frequency), the peak in dBi and its direction, the front-to-back ratio, the -3 dB
-beamwidths of both cuts, and the take-off angle over a ground or the average gain over the
-sphere in free space. Values are read back from the result; -999.99 and texts that are not
+pattern's frequency), the peak in dBi and its direction (as for --gt, in whole degrees), the
+front-to-back ratio (over a ground against the opposite azimuth at the peak's elevation, in free
+space straight behind the peak), the -3 dB beamwidths of both cuts, and the take-off angle over
+a ground or the average gain over the sphere in free space. -999.99 and texts that are not
 numbers are left out. A picture is written as a result file is (hidden temporary file, renamed
 once whole, removed by the signals below). With RESULT standard output, a device or a FIFO there
 is nothing to stand beside: --plot is then refused as wrong usage before any table is read.
@@ -411,7 +421,7 @@ Exit status:
   6  a result not written (folder missing or not writable, disk full, would replace a
      table, another user's link or file in a shared folder...)
   7  the results written, but --gt could not give the antenna temperature of one (not a full
-     sphere, or a value that is not a number)
+     sphere, a hole in it, or a value that is not a number)
   6  a result or a picture not written (folder missing or not writable, disk full, would
      replace a table, another user's link or file in a shared folder...)
 )";
