@@ -20,6 +20,9 @@ ConversionPool::ConversionPool(const std::vector<std::string>& tables, char mark
   const std::size_t threads = tables.size() > 1 ? std::min<std::size_t>(jobs, tables.size()) : 0;
   // The workers make no temporary files: an ending signal must reach the thread that does.
   const EndingSignalsHeld held;
+  // No worker takes a table before all are created: a table's gate may start loading a library,
+  // and no thread can be created while one loads (both take the loader's lock).
+  const std::lock_guard allCreated(mutex_);
   try {
     for (std::size_t k = 0; k < threads; ++k) workers_.emplace_back([this] { Work(); });
   } catch (const std::system_error&) {
