@@ -22,7 +22,6 @@ namespace {
 
 using namespace std::string_literals;
 
-
 std::vector<std::string> StreamLines(int fd, std::size_t longestLine = kLongestLineBytes) {
   std::vector<std::string> lines;
   TableStream source(fd, longestLine);
