@@ -400,7 +400,7 @@ front-to-back ratio (over a ground against the opposite azimuth at the peak's el
 space straight behind the peak), the -3 dB beamwidths of both cuts, and the take-off angle over
 a ground or the average gain over the sphere in free space. -999.99 and texts that are not
 numbers are left out. A picture is written as a result file is (hidden temporary file, renamed
-once whole, removed by the signals below). With RESULT standard output, a device or a FIFO there
+once whole, removed by the ending signals as a result is). With RESULT standard output, a device or a FIFO there
 is nothing to stand beside: --plot is then refused as wrong usage before any table is read.
 
 Every failure is reported on standard error, each line beginning with "orvane-convert: " and the
@@ -418,12 +418,10 @@ Exit status:
   4  a table or a NEC-2 pattern not in 1-degree steps
   5  a table not in the right format (number of lines and/or content of lines); a NEC-2 pattern
      that is not a whole sphere or has a damaged line, or an output without pattern
-  6  a result not written (folder missing or not writable, disk full, would replace a
-     table, another user's link or file in a shared folder...)
-  7  the results written, but --gt could not give the antenna temperature of one (not a full
-     sphere, a hole in it, or a value that is not a number)
   6  a result or a picture not written (folder missing or not writable, disk full, would
      replace a table, another user's link or file in a shared folder...)
+  7  the results written, but --gt could not give the antenna temperature of one (not a full
+     sphere, a hole in it, or a value that is not a number)
 )";
 
 }  // namespace orvane
