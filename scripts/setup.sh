@@ -4,6 +4,8 @@
 #
 #   scripts/setup.sh        what building and running the two programs needs
 #   scripts/setup.sh test   that, and what the test suite and the benchmarks add
+#   scripts/setup.sh package  what building and running needs, and what making the Debian
+#                           packages adds (scripts/package.sh)
 #   scripts/setup.sh convert  what building and testing orvane-convert alone needs
 #                           (cmake -DORVANE_WINDOW=OFF): no X, GL or OpenAL package
 set -euo pipefail
@@ -16,6 +18,9 @@ run_packages=(
   # orvane-convert's pictures: Cairo, and the font of their text
   libcairo2-dev fonts-urw-base35
 )
+# CPack's Debian packages: dpkg-shlibdeps works out their dependencies, after file finds the
+# programs among the packaged files.
+package_packages=(dpkg-dev file)
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-apps x11-utils xauth wmctrl openbox i3-wm
@@ -24,19 +29,22 @@ test_packages=(
   clang libclang-rt-14-dev time
   # the picture tests render SVG and PDF and read a PDF's text
   librsvg2-bin poppler-utils
+  # the packages' test checks them, and the converter's completion calls bash-completion's helpers
+  lintian bash-completion
 )
 
 convert_packages=(
   build-essential cmake pkg-config libcairo2-dev fonts-urw-base35
   libgtest-dev libgmock-dev libbenchmark-dev nec2c python3-numpy man-db time librsvg2-bin
-  poppler-utils
+  poppler-utils bash-completion
 )
 
 case "${1:-run}" in
   run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  package) packages=("${run_packages[@]}" "${package_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
   convert) packages=("${convert_packages[@]}") ;;
-  *) echo "usage: $0 [run|test|convert]" >&2; exit 2 ;;
+  *) echo "usage: $0 [run|test|package|convert]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -13,7 +13,7 @@ fail() {
 }
 
 cmake --install "$ORVANE_BUILD" --prefix "$work/prefix" >/dev/null
-installs=(bin/orvane-convert share/man/man1/orvane-convert.1)
+installs=(bin/orvane-convert share/man/man1/orvane-convert.1.gz)
 # A build without the window program installs the converter alone.
 [ "${ORVANE_WINDOW:-1}" = 0 ] || installs+=(bin/orvane share/applications/orvane.desktop)
 for installed in "${installs[@]}"; do

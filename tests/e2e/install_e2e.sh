@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # What 'cmake --install' puts on a machine, staged under a temporary DESTDIR with the prefix
 # /usr as a package would: both programs, the desktop entry (valid, with an icon and a program
-# that are installed), the icon (well-formed SVG) and a manual page in section 1 for each page in
-# orvane/ and orvane-convert/, each rendering without a warning and with a NAME line that whatis can read.
+# that are installed), the icon (well-formed SVG), a compressed manual page in section 1 for each
+# page in orvane/ and orvane-convert/, each rendering without a warning and with a NAME line that
+# whatis can read, the converter's bash completion where bash-completion finds it, and each
+# program's copyright file and changelog.
 set -euo pipefail
 : "${ORVANE_BUILD:?the build folder}"
 source_dir=${ORVANE_SOURCE:-$(cd "$(dirname "$0")/../.." && pwd)}
@@ -55,21 +57,33 @@ pages=("$source_dir"/orvane-convert/orvane-convert.1)
 for page in "${pages[@]}"; do
   [ -f "$page" ] || { fail "${page#"$source_dir"/} is missing from the source"; continue; }
   name=${page##*/}
-  installed=$root/share/man/man1/$name
+  installed=$root/share/man/man1/$name.gz
   if ! [ -f "$installed" ]; then
-    fail "the manual page $name is not installed in man1"
+    fail "the manual page $name.gz is not installed in man1"
     continue
   fi
+  zcat "$installed" | cmp -s - "$page" || fail "$name.gz does not hold the page of the source"
   # -ww: every groff warning; man's own checks as well.
-  groff -man -ww -z "$installed" 2>"$work/groff.log" || fail "$name: groff failed"
+  zcat "$installed" | groff -man -ww -z 2>"$work/groff.log" || fail "$name: groff failed"
   [ ! -s "$work/groff.log" ] || fail "$name: groff warns: $(cat "$work/groff.log")"
   LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$installed" >"$work/page.txt" 2>"$work/man.log" ||
     fail "$name: man -l failed"
   [ ! -s "$work/man.log" ] || fail "$name: man warns: $(cat "$work/man.log")"
   grep -q '^NAME' "$work/page.txt" || fail "$name renders no NAME section"
   lexgrog "$installed" >/dev/null 2>&1 || fail "$name: whatis cannot read its NAME line"
-  [ "$(sed -n '1s/^\.TH [^ ]* \([^ ]*\).*/\1/p' "$installed")" = 1 ] ||
+  [ "$(zcat "$installed" | sed -n '1s/^\.TH [^ ]* \([^ ]*\).*/\1/p')" = 1 ] ||
     fail "$name is not in section 1"
+done
+
+[ -f "$root/share/bash-completion/completions/orvane-convert" ] ||
+  fail "the completion of orvane-convert is not installed in share/bash-completion/completions"
+
+for program in "${programs[@]}"; do
+  doc=$root/share/doc/$program
+  cmp -s "$doc/copyright" "$source_dir/packaging/copyright" ||
+    fail "share/doc/$program/copyright is not the Debian copyright file of packaging/"
+  zcat "$doc/changelog.gz" 2>/dev/null | cmp -s - "$source_dir/packaging/changelog" ||
+    fail "share/doc/$program/changelog.gz is not the changelog of packaging/"
 done
 
 if [ "$failures" -ne 0 ]; then
