@@ -31,6 +31,8 @@ test_packages=(
   librsvg2-bin poppler-utils
   # the packages' test checks them, and the converter's completion calls bash-completion's helpers
   lintian bash-completion
+  # the benchmark of a sweep spread by GNU parallel
+  parallel
 )
 
 convert_packages=(
