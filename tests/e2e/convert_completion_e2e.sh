@@ -54,9 +54,10 @@ orvane-convert --s|--sky= --summary
 orvane-convert --mark dot -- --s|--sky.txt
 EOF_CASES
 
-# Every option of --help's list, and no other word, with "=" where it needs a value.
+# Every option of --help's list, and no other word, with "=" where it needs a value. awk reads
+# the help to its end: a reader gone early fails the program's write of it.
 help_options=$(PATH=$ORVANE_BUILD/orvane-convert:$PATH orvane-convert --help |
-  awk '/^Options:/ { listed = 1; next } listed && /^$/ { exit } listed' |
+  awk '/^Options:/ { listed = 1; next } /^$/ { listed = 0 } listed' |
   grep -oE '^ +(-[[:alnum:]], +)?--[[:alnum:]-]+' | grep -oE -- '--[[:alnum:]-]+' | sort -u)
 [ -n "$help_options" ] || fail "no option found in orvane-convert --help"
 offered=$(PATH=$ORVANE_BUILD/orvane-convert:$PATH completed_words 'orvane-convert --')

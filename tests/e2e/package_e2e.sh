@@ -74,7 +74,7 @@ for deb in "$convert_deb" "$window_deb"; do
   [ -n "$synopsis" ] && [ ${#synopsis} -lt 80 ] || fail "$name: synopsis '$synopsis'"
   [ "$(wc -l <<<"$description")" -ge 4 ] || fail "$name: no long description: $description"
   # dpkg-shlibdeps gives the C library with the version the program needs.
-  dpkg-deb -f "$deb" Depends | grep -qE '(^|, )libc6 \(>= [0-9.]+\)' ||
+  grep -qE '(^|, )libc6 \(>= [0-9.]+\)' <<<"$(dpkg-deb -f "$deb" Depends)" ||
     fail "$name: Depends has no versioned libc6 from dpkg-shlibdeps: $(dpkg-deb -f "$deb" Depends)"
 done
 window_depends=$(dpkg-deb -f "$window_deb" Depends)
@@ -167,7 +167,7 @@ if [ "$(id -u)" -ne 0 ]; then
   [ "$failures" -eq 0 ] || finish
   exit 77
 fi
-if dpkg-query -W -f='${Status}' orvane-convert 2>/dev/null | grep -q installed; then
+if [[ $(dpkg-query -W -f='${Status}' orvane-convert 2>/dev/null) == *installed ]]; then
   echo "package: orvane-convert is already installed on this machine: the test would replace and" \
     "remove it, so its install, use, dependency closure and purge are not checked"
   [ "$failures" -eq 0 ] || finish
@@ -210,10 +210,10 @@ program=/usr/bin/orvane-convert
 cmp -s "$work/expected.txt" "$work/result.txt" || fail "the installed program's result differs"
 [ "$(head -c 8 "$work/result.png" 2>/dev/null | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
   fail "the installed program drew no PNG picture"
-"$program" --version | grep -qF "$version" || fail "--version does not give $version"
+grep -qF "$version" <<<"$("$program" --version)" || fail "--version does not give $version"
 
 # man finds the package's page, and the page renders.
-man -a -w orvane-convert 2>/dev/null | grep -qx /usr/share/man/man1/orvane-convert.1.gz ||
+grep -qx /usr/share/man/man1/orvane-convert.1.gz <<<"$(man -a -w orvane-convert 2>/dev/null)" ||
   fail "man does not find /usr/share/man/man1/orvane-convert.1.gz"
 LC_ALL=C.UTF-8 MANWIDTH=80 man orvane-convert 2>"$work/man.err" >"$work/man.txt" ||
   fail "man orvane-convert failed: $(cat "$work/man.err")"
