@@ -22,6 +22,7 @@
 #include "conversion/analysed_pattern.h"
 #include "conversion/pattern_summary.h"
 #include "orvane-convert/batch_options.h"
+#include "orvane-convert/cairo_picture.h"
 #include "orvane-convert/conversion_pool.h"
 #include "orvane-convert/pattern_picture.h"
 #include "orvane-convert/nec_conversion.h"
@@ -109,6 +110,20 @@ bool PatternWanted(const BatchOptions& options) {
   return options.summary || options.noise || options.plot;
 }
 
+// What stands at a name that is neither a folder nor a regular file.
+std::string_view KindOfFile(const struct stat& status) {
+  if (S_ISFIFO(status.st_mode)) return "a FIFO";
+  if (S_ISSOCK(status.st_mode)) return "a socket";
+  return "a device";
+}
+
+// A picture is only ever written as a file of its own: a FIFO, a device or a socket at its name
+// is not opened, so that nobody else's reader receives it and no run waits for one.
+std::string NotAPictureFile(const ResultTarget& target) {
+  return "is " + std::string(KindOfFile(target.existing)) +
+         "; a picture is written only as a file of its own";
+}
+
 // The picture of a result, under the name the caption gives it.
 std::optional<std::string> PictureOf(const BatchOptions& options, const ConvertedResult& result,
                                      const AnalysedPattern& pattern) {
@@ -117,13 +132,16 @@ std::optional<std::string> PictureOf(const BatchOptions& options, const Converte
   return DrawPatternPicture(pattern, title, *options.plot);
 }
 
-// Cairo's library, loaded on a thread of its own when pictures are asked for: loading it and the
-// libraries it stands on takes some 6 ms, while the first tables can already be read. The load
-// starts once the workers are there: no thread can be started while a library is being loaded
-// (both take the loader's lock), so workers started after it would only wait for it.
+// Cairo's library, loaded on a thread of its own when PNG or PDF pictures are asked for (an SVG
+// needs none): loading it and the libraries it stands on takes some 6 ms, while the first tables
+// can already be read. The load starts once the workers are there: no thread can be started while
+// a library is being loaded (both take the loader's lock), so workers started after it would only
+// wait for it.
 class CairoLoading {
  public:
-  explicit CairoLoading(bool wanted) : wanted_(wanted) {}
+  explicit CairoLoading(std::optional<PictureFormat> plot)
+      : wanted_(plot && *plot != PictureFormat::kSvg),
+        option_(plot ? "--plot=" + std::string(PictureExtension(*plot).substr(1)) : "") {}
 
   // Starts the load, once; any thread may call it.
   void Start() {
@@ -131,7 +149,7 @@ class CairoLoading {
       if (!wanted_) return;
       const auto load = [] {
         std::string why;
-        PicturesCanBeDrawn(why);
+        CairoCanDraw(why);
         return why;
       };
       try {
@@ -152,11 +170,12 @@ class CairoLoading {
   std::optional<std::string> Refusal() {
     Start();
     if (!why_.valid() || why_.get().empty()) return std::nullopt;
-    return "--plot needs the Cairo library: " + why_.get();
+    return option_ + " needs the Cairo library (--plot=svg does not): " + why_.get();
   }
 
  private:
   const bool wanted_;
+  const std::string option_;  // as the messages name it
   std::once_flag started_;
   std::shared_future<std::string> why_;  // why Cairo could not be loaded; empty when it was
 };
@@ -188,6 +207,28 @@ std::optional<std::string> UpFrontRefusal(const BatchOptions& options) {
       }
       return std::nullopt;
     case ResultTarget::Kind::kInPlace:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+// The single RESULT's picture, checked as the result is before any table is read.
+std::optional<std::string> UpFrontPictureRefusal(const BatchOptions& options) {
+  if (!options.plot || options.outDir || *options.result == kStandardStream) return std::nullopt;
+  const std::string name = PictureName(*options.result, *options.plot);
+  const std::string picture = QuotedName(name);
+  const ResultTarget target = ResolveResult(name);
+  switch (target.kind) {
+    case ResultTarget::Kind::kFolder:
+      return picture + ": the picture is not written: it is a folder";
+    case ResultTarget::Kind::kInPlace:
+      return picture + ": the picture is not written: it " + NotAPictureFile(target);
+    case ResultTarget::Kind::kUnresolved:
+      return picture + ": cannot write the picture there: " + SystemReason(target.error);
+    case ResultTarget::Kind::kRefused:
+      return picture + ": the picture is not written: " + target.refusal;
+    case ResultTarget::Kind::kNewFile:
+    case ResultTarget::Kind::kRegularFile:
       return std::nullopt;
   }
   return std::nullopt;
@@ -318,6 +359,11 @@ class ResultWriter {
       return false;
     }
     if (target.kind == ResultTarget::Kind::kInPlace) {
+      if (kind == "picture") {
+        Refused(table, {kResultNotWritten,
+                        "the picture " + QuotedName(name) + " " + NotAPictureFile(target)});
+        return false;
+      }
       if (auto failure = WriteInPlace(target, bytes)) {
         Refused(table, NotWritten(name, *failure, "", kind));
         return false;
@@ -455,7 +501,7 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
       break;
   }
   const BatchOptions& options = command.options;
-  CairoLoading cairo(options.plot.has_value());
+  CairoLoading cairo(options.plot);
   const auto usageError = [&err](const std::string& refusal) {
     err << kProgram << ": " << refusal << "\nTry '" << kProgram
         << " --help' for more information.\n";
@@ -463,7 +509,9 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
   };
   // Without Cairo, --plot is refused first, whatever else would be.
   if (auto refusal = PictureRefusal(options)) return usageError(cairo.Refusal().value_or(*refusal));
-  if (auto refusal = UpFrontRefusal(options)) {
+  std::optional<std::string> refusal = UpFrontRefusal(options);
+  if (!refusal) refusal = UpFrontPictureRefusal(options);
+  if (refusal) {
     if (auto withoutCairo = cairo.Refusal()) return usageError(*withoutCairo);
     err << kProgram << ": " << *refusal << '\n';
     return kResultNotWritten;
@@ -483,7 +531,7 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
   // While Cairo loads, the tables that are files are read; any other waits for it, so that
   // without Cairo nothing is read from a FIFO, a device or standard input.
   ConversionPool::Gate readable;
-  if (options.plot) {
+  if (options.plot && *options.plot != PictureFormat::kSvg) {
     readable = [&cairo](const std::string& table) {
       struct stat status {};
       const bool file = table != kStandardStream && ::stat(table.c_str(), &status) == 0 &&

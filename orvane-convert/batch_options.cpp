@@ -221,6 +221,12 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
         noiseTexts.elevations = optarg;
         break;
       case kPlot:
+        // The format must be joined to the option: a word after it is an operand, and taking a
+        // format's name there for a table would convert the wrong file.
+        if (optarg == nullptr && optind < argc && PictureFormatNamed(argv[optind])) {
+          return Usage("--plot takes its format joined to it: write --plot=" +
+                       std::string(argv[optind]) + ", not --plot " + argv[optind]);
+        }
         plotName = optarg != nullptr ? optarg : "svg";
         break;
       case 'h':
@@ -346,7 +352,7 @@ Options:
                         commas (default 0,5,10,15,20,30,45,60,90)
       --plot[=FORMAT]   for each result written, a picture beside it, named after it with
                         the FORMAT's extension (svg, the default, png or pdf): dipole.txt ->
-                        dipole.svg (see Pictures)
+                        dipole.svg (see Pictures); the FORMAT follows an equals sign
   -h, --help            show this help and exit
   -V, --version         show the version and exit
 
@@ -369,9 +375,10 @@ Results: RESULT is used as given; nothing is appended to it. RESULT "-" is stand
     cannot be opened as a file: it is reported and left as it is.
   - A result that would replace one of the tables given (standard input's included), or a
     result written earlier in the same run, is refused. An empty RESULT is a usage error.
-  - In a folder writable by all with the sticky bit (/tmp), a link is followed, and a file
-    replaced, only when it belongs to the user or to the folder's owner, as the system's
-    protected_symlinks and protected_regular rule has it: otherwise nothing is written.
+  - In a folder writable by all with the sticky bit (/tmp), a link is followed, a file
+    replaced and a FIFO written only when it belongs to the user or to the folder's owner, as
+    the system's protected_symlinks, protected_regular and protected_fifos rule has it:
+    otherwise nothing is written. The same holds for pictures.
   The results of a batch are synced in groups while the next tables are converted, and each
   group is renamed into place as soon as its sync has ended. --out-dir is checked, and so is a
   RESULT's folder, before any table is read. Every signal that ends the program from outside
@@ -394,14 +401,18 @@ Pictures (--plot): the azimuth cut at the peak's elevation (0 degrees on the rig
 counter-clockwise) and the elevation cut through the peak's azimuth (on the right) and the
 opposite one (on the left), zenith on top, the lower half only where the pattern has values
 there; the radius on the ARRL log-periodic scale (every 2 dB below the peak multiplies it by
-0.89), rings at 0, -3, -6, -10, -20 and -30 dB. A caption gives the result's name (and a NEC-2
-pattern's frequency), the peak in dBi and its direction (as for --gt, in whole degrees), the
-front-to-back ratio (over a ground against the opposite azimuth at the peak's elevation, in free
-space straight behind the peak), the -3 dB beamwidths of both cuts, and the take-off angle over
-a ground or the average gain over the sphere in free space. -999.99 and texts that are not
-numbers are left out. A picture is written as a result file is (hidden temporary file, renamed
-once whole, removed by the ending signals as a result is). With RESULT standard output, a device or a FIFO there
-is nothing to stand beside: --plot is then refused as wrong usage before any table is read.
+0.89), rings at 0, -3, -6, -10, -20 and -30 dB, labelled where the trace leaves them clear. A
+caption gives the result's name (and a NEC-2 pattern's frequency), the peak in dBi and its
+direction (as for --gt, in whole degrees), the front-to-back ratio (over a ground against the
+opposite azimuth at the peak's elevation, in free space straight behind the peak), the -3 dB
+beamwidths of both cuts, and the take-off angle over a ground or the average gain over the sphere
+in free space. -999.99 and texts that are not numbers are left out. Text is set in Nimbus Sans.
+The program writes an SVG itself; PNG and PDF are drawn with the Cairo library, loaded only for
+them (without it they are refused as wrong usage). A picture is written as a result file is
+(hidden temporary file, renamed once whole, removed by the ending signals as a result is), and
+only as a file of its own: a FIFO, a device, a socket or a folder at its name is never opened
+(status 6). With RESULT standard output, a device or a FIFO there is nothing to stand beside:
+--plot is then refused as wrong usage before any table is read.
 
 Every failure is reported on standard error, each line beginning with "orvane-convert: " and the
 table's name; the other tables are still converted, and the messages come in the order of the
@@ -412,14 +423,16 @@ Exit status:
   0  every table converted
   1  tables failed for different reasons (each one is reported), or this help, the version or
      the summary could not be written
-  2  wrong usage (--plot with RESULT standard output, a device or a FIFO...), or several
-     whole spheres of a NEC-2 output and a single RESULT; nothing converted
+  2  wrong usage (--plot with RESULT standard output, a device or a FIFO, --plot png for
+     --plot=png, PNG or PDF without Cairo...), or several whole spheres of a NEC-2 output and a
+     single RESULT; nothing converted
   3  a table not found or not readable
   4  a table or a NEC-2 pattern not in 1-degree steps
   5  a table not in the right format (number of lines and/or content of lines); a NEC-2 pattern
      that is not a whole sphere or has a damaged line, or an output without pattern
   6  a result or a picture not written (folder missing or not writable, disk full, would
-     replace a table, another user's link or file in a shared folder...)
+     replace a table, another user's link, file or FIFO in a shared folder, a FIFO or a device
+     at a picture's name...)
   7  the results written, but --gt could not give the antenna temperature of one (not a full
      sphere, a hole in it, or a value that is not a number)
 )";

@@ -1,17 +1,20 @@
 #include "orvane-convert/pattern_picture.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "conversion/pattern_cuts.h"
 #include "conversion/pattern_figures.h"
-#include "orvane-convert/cairo_library.h"
-#include "orvane-convert/picture_font.h"
+#include "orvane-convert/cairo_picture.h"
+#include "orvane-convert/picture_description.h"
+#include "orvane-convert/svg_picture.h"
 #include "support/fixed_decimals.h"
 #include "support/utf8.h"
 
@@ -21,26 +24,23 @@ namespace {
 // The ARRL log-periodic scale: every 2 dB below the peak multiplies the radius by 0.89.
 constexpr double kRadiusPer2Db = 0.89;
 constexpr double kRingsDb[] = {0, -3, -6, -10, -20, -30};
-// One size of text: each size of a font is another set of glyph outlines in an SVG or a PDF, and
-// writing them out is a large part of an SVG's cost.
 constexpr double kTextSize = 13;
+// How far above its baseline a digit's middle lies, in ems of Nimbus Sans: a label is centred on
+// its point by its baseline, which every format then places alike.
+constexpr double kDigitMiddle = 0.35;
+constexpr double kCaptionLeft = 40;
 constexpr double kCaptionTop = 574;
 constexpr double kCaptionLineHeight = 24;
+constexpr double kTitleBaseline = 30;
 // A trace's point this close to the line drawn without it is left out: a quarter of the trace's
 // width, so that the line passes within half a pixel of every value.
 constexpr double kTraceTolerance = 0.5;
+constexpr double kTraceWidth = 2;
 
-struct Colour {
-  double red, green, blue;
-};
-constexpr Colour kBackground{1, 1, 1};
-constexpr Colour kGrid{0.72, 0.72, 0.72};
-constexpr Colour kLabel{0.35, 0.35, 0.35};
+constexpr Colour kGrid{184, 184, 184};
+constexpr Colour kLabel{89, 89, 89};
 constexpr Colour kText{0, 0, 0};
-constexpr Colour kTrace{0.8, 0, 0};
-
-using Surface = std::unique_ptr<cairo_surface_t, decltype(&::cairo_surface_destroy)>;
-using Context = std::unique_ptr<cairo_t, decltype(&::cairo_destroy)>;
+constexpr Colour kTrace{204, 0, 0};
 
 double Radians(double degrees) {
   return degrees * std::numbers::pi / 180.0;
@@ -52,76 +52,21 @@ double ScaleRadius(const PolarPlotPlace& place, double dbFromPeak) {
 
 // A point of the plot at `angle` degrees counter-clockwise from the right and `radius` from the
 // centre (the picture's y grows downwards).
-void PlotPoint(const PolarPlotPlace& place, double angle, double radius, double& x, double& y) {
-  x = place.centreX + radius * std::cos(Radians(angle));
-  y = place.centreY - radius * std::sin(Radians(angle));
+PicturePoint PlotPoint(const PolarPlotPlace& place, double angle, double radius) {
+  return {place.centreX + radius * std::cos(Radians(angle)),
+          place.centreY - radius * std::sin(Radians(angle))};
 }
 
-void SetColour(cairo_t* cr, const Colour& colour) {
-  cairo_set_source_rgb(cr, colour.red, colour.green, colour.blue);
+// A text centred on a point, by its digits' middle.
+PictureText Centred(std::string text, const PicturePoint& middle) {
+  return {std::move(text), {middle.x, middle.y + kDigitMiddle * kTextSize}, TextAnchor::kMiddle};
 }
-
-// Texts of one colour, turned into glyphs and drawn in one call: Cairo writes a group and its style
-// for each call it is given, and a text turned into glyphs once serves both to measure and to
-// draw it. Spaces are measured but not drawn: they show nothing, yet in an SVG each glyph drawn
-// is an element with two coordinates to print.
-class TextRun {
- public:
-  explicit TextRun(cairo_t* cr) : cr_(cr) {
-    cairo_glyph_t* glyphs = nullptr;
-    int count = 0;
-    // A font without a space gives glyph 0, which draws a box: that one is drawn.
-    if (cairo_scaled_font_text_to_glyphs(cairo_get_scaled_font(cr), 0, 0, " ", 1, &glyphs, &count,
-                                         nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
-        count == 1 && glyphs[0].index != 0) {
-      space_ = glyphs[0].index;
-    }
-    cairo_glyph_free(glyphs);
-  }
-
-  // `text` centred on (x, y), or with its left end at x on the baseline y.
-  void Add(const std::string& text, double x, double y, bool centred) {
-    cairo_glyph_t* glyphs = nullptr;
-    int count = 0;
-    const cairo_status_t status = cairo_scaled_font_text_to_glyphs(
-        cairo_get_scaled_font(cr_), 0, 0, text.data(), static_cast<int>(text.size()), &glyphs,
-        &count, nullptr, nullptr, nullptr);
-    if (status != CAIRO_STATUS_SUCCESS) {
-      status_ = status;
-      return;
-    }
-    cairo_text_extents_t extents;
-    cairo_glyph_extents(cr_, glyphs, count, &extents);
-    const double left = centred ? x - extents.width / 2 - extents.x_bearing : x;
-    const double baseline = centred ? y - extents.height / 2 - extents.y_bearing : y;
-    for (int k = 0; k < count; ++k) {
-      if (space_ && glyphs[k].index == *space_) continue;
-      glyphs_.push_back({glyphs[k].index, glyphs[k].x + left, glyphs[k].y + baseline});
-    }
-    cairo_glyph_free(glyphs);
-  }
-
-  // Draws the texts added, in the colour set; false when one of them could not be set.
-  bool Show() {
-    if (!glyphs_.empty()) cairo_show_glyphs(cr_, glyphs_.data(), static_cast<int>(glyphs_.size()));
-    glyphs_.clear();
-    return status_ == CAIRO_STATUS_SUCCESS;
-  }
-
- private:
-  cairo_t* cr_;
-  std::optional<unsigned long> space_;
-  std::vector<cairo_glyph_t> glyphs_;
-  cairo_status_t status_ = CAIRO_STATUS_SUCCESS;
-};
 
 std::string Degrees(int angle) {
   return std::to_string(angle) + "\u00b0";
 }
 
-struct Point {
-  double x, y;
-};
+using Point = PicturePoint;
 // A run of a trace's points, drawn as one line.
 using Polyline = std::vector<Point>;
 
@@ -134,59 +79,12 @@ struct PolarPlot {
   std::vector<Polyline> trace;
 };
 
-// Everything the picture shows: made outside the drawing lock, so that only Cairo's own work is
-// done one picture at a time.
+// Everything the picture shows, worked out from the pattern's numbers.
 struct PictureContent {
   PolarPlot azimuthPlot;
   PolarPlot elevationPlot;
   std::vector<std::string> caption;
 };
-
-// Rings at kRingsDb with their labels, spokes every 10 degrees labelled every 30 (the whole
-// circle, or its upper half only), and the title; false when a text could not be set.
-bool DrawGrid(cairo_t* cr, const PolarPlot& plot) {
-  const PolarPlotPlace& place = plot.place;
-  const double lastAngle = plot.upperHalfOnly ? 180 : 350;
-  cairo_set_line_width(cr, 1);
-  SetColour(cr, kGrid);
-  for (double ring : kRingsDb) {
-    const double radius = ScaleRadius(place, ring);
-    cairo_new_sub_path(cr);
-    // Cairo's angles grow clockwise on the picture.
-    cairo_arc(cr, place.centreX, place.centreY, radius, plot.upperHalfOnly ? -std::numbers::pi : 0,
-              plot.upperHalfOnly ? 0 : 2 * std::numbers::pi);
-  }
-  const double innermost = ScaleRadius(place, kRingsDb[std::size(kRingsDb) - 1]);
-  for (double angle = 0; angle <= lastAngle; angle += 10) {
-    double x0, y0, x1, y1;
-    PlotPoint(place, angle, static_cast<int>(angle) % 30 == 0 ? 0 : innermost, x0, y0);
-    PlotPoint(place, angle, place.radius, x1, y1);
-    cairo_move_to(cr, x0, y0);
-    cairo_line_to(cr, x1, y1);
-  }
-  cairo_stroke(cr);
-
-  // The spokes' labels and the plot's title.
-  TextRun texts(cr);
-  for (std::size_t k = 0; k < plot.spokeLabels.size(); ++k) {
-    double x, y;
-    PlotPoint(place, 30.0 * static_cast<double>(k), place.radius + 17, x, y);
-    texts.Add(plot.spokeLabels[k], x, y, true);
-  }
-  texts.Add(plot.title, place.centreX, 30, true);
-  SetColour(cr, kText);
-  bool set = texts.Show();
-  // The rings' labels stand on the spoke at 100 degrees, left of the zenith and of 0 dB's spoke.
-  TextRun labels(cr);
-  for (double ring : kRingsDb) {
-    double x, y;
-    PlotPoint(place, 96, ScaleRadius(place, ring) - 7, x, y);
-    labels.Add(FixedDecimals(ring, 0), x, y, true);
-  }
-  SetColour(cr, kLabel);
-  set = labels.Show() && set;
-  return set;
-}
 
 // The line's points without those that lie within kTraceTolerance of the line drawn without them
 // (Douglas and Peucker's method): the same drawing, and fewer numbers for the SVG and PDF writers
@@ -241,24 +139,11 @@ std::vector<Polyline> TraceOf(const PolarPlotPlace& place, const PatternCut& cut
       continue;
     }
     if (!drawing) trace.emplace_back();
-    Point point;
-    PlotPoint(place, k, ScaleRadius(place, *gain - peakDbi), point.x, point.y);
-    trace.back().push_back(point);
+    trace.back().push_back(PlotPoint(place, k, ScaleRadius(place, *gain - peakDbi)));
     drawing = true;
   }
   for (Polyline& line : trace) line = Simplified(line);
   return trace;
-}
-
-void DrawTrace(cairo_t* cr, const std::vector<Polyline>& trace) {
-  cairo_set_line_width(cr, 2);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  SetColour(cr, kTrace);
-  for (const Polyline& line : trace) {
-    cairo_move_to(cr, line.front().x, line.front().y);
-    for (std::size_t k = 1; k < line.size(); ++k) cairo_line_to(cr, line[k].x, line[k].y);
-  }
-  cairo_stroke(cr);
 }
 
 std::string Optional(const std::optional<double>& value, int decimals, std::string_view unit) {
@@ -267,7 +152,7 @@ std::string Optional(const std::optional<double>& value, int decimals, std::stri
 
 // A name as the caption shows it: each byte that is no part of a UTF-8 sequence stands for the
 // character of its value, so that a name in a one-byte encoding such as Latin-1 shows as typed,
-// and Cairo, which sets UTF-8 only, is given any name it can set.
+// and the writers, which take UTF-8 only, are given any name as text they can set.
 std::string ShownName(std::string_view name) {
   Text shown;
   for (std::size_t at = 0; at < name.size();) AppendUtf8(shown, NextUtf8(name, at));
@@ -329,51 +214,177 @@ PictureContent ContentOf(const AnalysedPattern& pattern, const PictureTitle& tit
   return content;
 }
 
-// False when a text could not be set.
-bool Draw(cairo_t* cr, const PictureContent& content) {
-  cairo_set_font_face(cr, PictureFontFace());
-  // Unhinted, text takes the same room in every format: PNG, SVG and PDF show one layout.
-  cairo_font_options_t* fontOptions = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(fontOptions, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(fontOptions, CAIRO_HINT_STYLE_NONE);
-  cairo_set_font_options(cr, fontOptions);
-  cairo_font_options_destroy(fontOptions);
-  SetColour(cr, kBackground);
-  cairo_paint(cr);
+using Layer = std::shared_ptr<const PictureLayer>;
 
-  cairo_set_font_size(cr, kTextSize);
-  bool set = true;
-  for (const PolarPlot* plot : {&content.azimuthPlot, &content.elevationPlot}) {
-    set = DrawGrid(cr, *plot) && set;
-    DrawTrace(cr, plot->trace);
+// A plot's grid: rings at kRingsDb, spokes every 10 degrees (those between the labelled ones
+// from the innermost ring out), the whole circle or its upper half; and the labels of the spokes
+// at 0, 30, 60... degrees. The same for every picture, so made once per process and kept.
+std::pair<Layer, Layer> GridLayers(const PolarPlot& plot) {
+  static std::mutex guard;
+  static std::map<std::tuple<double, double, bool, std::vector<std::string>>,
+                  std::pair<Layer, Layer>>
+      made;
+  const std::lock_guard lock(guard);
+  const PolarPlotPlace& place = plot.place;
+  auto [found, added] =
+      made.try_emplace({place.centreX, place.centreY, plot.upperHalfOnly, plot.spokeLabels});
+  if (!added) return found->second;
+
+  auto grid = std::make_shared<PictureLayer>();
+  grid->colour = kGrid;
+  grid->lasting = true;
+  for (double ring : kRingsDb) {
+    grid->arcs.push_back({{place.centreX, place.centreY},
+                          ScaleRadius(place, ring),
+                          0,
+                          plot.upperHalfOnly ? 180.0 : 360.0});
   }
+  const double innermost = ScaleRadius(place, kRingsDb[std::size(kRingsDb) - 1]);
+  const double lastAngle = plot.upperHalfOnly ? 180 : 350;
+  for (double angle = 0; angle <= lastAngle; angle += 10) {
+    grid->lines.push_back(
+        {PlotPoint(place, angle, static_cast<int>(angle) % 30 == 0 ? 0 : innermost),
+         PlotPoint(place, angle, place.radius)});
+  }
+  auto labels = std::make_shared<PictureLayer>();
+  labels->colour = kText;
+  labels->textSize = kTextSize;
+  labels->lasting = true;
+  for (std::size_t k = 0; k < plot.spokeLabels.size(); ++k) {
+    labels->texts.push_back(Centred(
+        plot.spokeLabels[k], PlotPoint(place, 30.0 * static_cast<double>(k), place.radius + 17)));
+  }
+  found->second = {std::move(grid), std::move(labels)};
+  return found->second;
+}
 
-  TextRun caption(cr);
+// The spoke the rings' labels stand on, between two drawn spokes, so that they stay readable: the
+// one whose labels keep farthest from the trace (each up to a clear margin, so that one label the
+// trace cannot miss, near the centre, does not decide), and among those, the one nearest to 95
+// degrees, left of the zenith, so that pictures agree where they can.
+double RingLabelAngle(const PolarPlot& plot) {
+  constexpr double kPreferred = 95;
+  constexpr double kClearMargin = 4;  // pixels between a label's box and the trace's middle
+  // The labels' boxes, measured in Nimbus Sans's digits (0.556 em wide, the minus 0.333).
+  const double halfHeight = kDigitMiddle * kTextSize;
+  struct Box {
+    double radius;
+    double halfWidth;
+    std::vector<PicturePoint> near;  // the trace's samples that could come within the margin
+  };
+  std::vector<Box> boxes;
+  for (double ring : kRingsDb) {
+    const double characters = ring == 0 ? 0.556 : ring > -10 ? 0.889 : 1.445;
+    boxes.push_back({ScaleRadius(plot.place, ring) - 7, characters * kTextSize / 2, {}});
+  }
+  // The trace looked at every few pixels along its lines; each sample is kept for the boxes it
+  // could come near, whatever the spoke: those whose middle's radius is within reach of its own.
+  const auto sample = [&](const PicturePoint& point) {
+    const double radius = std::hypot(point.x - plot.place.centreX, point.y - plot.place.centreY);
+    for (Box& box : boxes) {
+      if (std::abs(radius - box.radius) <= box.halfWidth + halfHeight + kClearMargin) {
+        box.near.push_back(point);
+      }
+    }
+  };
+  for (const Polyline& line : plot.trace) {
+    for (std::size_t k = 0; k + 1 < line.size(); ++k) {
+      const PicturePoint& from = line[k];
+      const PicturePoint& to = line[k + 1];
+      const int steps = 1 + static_cast<int>(std::hypot(to.x - from.x, to.y - from.y) / 3);
+      for (int step = 0; step < steps; ++step) {
+        const double t = static_cast<double>(step) / steps;
+        sample({from.x + t * (to.x - from.x), from.y + t * (to.y - from.y)});
+      }
+    }
+    if (!line.empty()) sample(line.back());
+  }
+  const double lastAngle = plot.upperHalfOnly ? 175 : 355;
+  double best = kPreferred;
+  double bestClearance = -1;
+  double bestDistance = 0;
+  for (double angle = 5; angle <= lastAngle; angle += 10) {
+    double clearance = 0;
+    for (const Box& box : boxes) {
+      const PicturePoint middle = PlotPoint(plot.place, angle, box.radius);
+      // Squared, as every distance compared with it.
+      double boxClearance = kClearMargin * kClearMargin;
+      for (const PicturePoint& point : box.near) {
+        const double dx = std::max(std::abs(point.x - middle.x) - box.halfWidth, 0.0);
+        const double dy = std::max(std::abs(point.y - middle.y) - halfHeight, 0.0);
+        boxClearance = std::min(boxClearance, dx * dx + dy * dy);
+      }
+      clearance += std::sqrt(boxClearance);
+    }
+    const double distance = std::abs(angle - kPreferred);
+    if (clearance > bestClearance || (clearance == bestClearance && distance < bestDistance)) {
+      best = angle;
+      bestClearance = clearance;
+      bestDistance = distance;
+    }
+  }
+  return best;
+}
+
+// The rings' labels, the title and the trace of a plot.
+void AddPlot(PictureDescription& picture, const PolarPlot& plot) {
+  auto ringLabels = std::make_shared<PictureLayer>();
+  ringLabels->colour = kLabel;
+  ringLabels->textSize = kTextSize;
+  const double angle = RingLabelAngle(plot);
+  for (double ring : kRingsDb) {
+    ringLabels->texts.push_back(Centred(
+        FixedDecimals(ring, 0), PlotPoint(plot.place, angle, ScaleRadius(plot.place, ring) - 7)));
+  }
+  picture.layers.push_back(std::move(ringLabels));
+
+  auto title = std::make_shared<PictureLayer>();
+  title->colour = kText;
+  title->textSize = kTextSize;
+  title->texts.push_back({plot.title, {plot.place.centreX, kTitleBaseline}, TextAnchor::kMiddle});
+  picture.layers.push_back(std::move(title));
+
+  auto trace = std::make_shared<PictureLayer>();
+  trace->colour = kTrace;
+  trace->lineWidth = kTraceWidth;
+  trace->lines = plot.trace;
+  picture.layers.push_back(std::move(trace));
+}
+
+PictureDescription DescriptionOf(const PictureContent& content) {
+  PictureDescription picture;
+  picture.width = kPictureWidth;
+  picture.height = kPictureHeight;
+  // The grids first, under everything else: the same in every picture of their kind.
+  for (const PolarPlot* plot : {&content.azimuthPlot, &content.elevationPlot}) {
+    auto [grid, spokeLabels] = GridLayers(*plot);
+    picture.layers.push_back(std::move(grid));
+    picture.layers.push_back(std::move(spokeLabels));
+  }
+  AddPlot(picture, content.azimuthPlot);
+  AddPlot(picture, content.elevationPlot);
+  auto caption = std::make_shared<PictureLayer>();
+  caption->colour = kText;
+  caption->textSize = kTextSize;
   double y = kCaptionTop;
   for (const std::string& line : content.caption) {
-    caption.Add(line, 40, y, false);
+    caption->texts.push_back({line, {kCaptionLeft, y}, TextAnchor::kStart});
     y += kCaptionLineHeight;
   }
-  SetColour(cr, kText);
-  return caption.Show() && set;
+  picture.layers.push_back(std::move(caption));
+  return picture;
 }
 
-cairo_status_t Append(void* bytes, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(bytes)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
-Surface VectorSurface(PictureFormat format, std::string& bytes) {
-  if (format == PictureFormat::kPdf) {
-    return {cairo_pdf_surface_create_for_stream(Append, &bytes, kPictureWidth, kPictureHeight),
-            cairo_surface_destroy};
+const PictureWriter& WriterOf(PictureFormat format) {
+  switch (format) {
+    case PictureFormat::kPng:
+      return CairoPictureWriter(CairoFormat::kPng);
+    case PictureFormat::kPdf:
+      return CairoPictureWriter(CairoFormat::kPdf);
+    case PictureFormat::kSvg:
+      break;
   }
-  Surface surface(
-      cairo_svg_surface_create_for_stream(Append, &bytes, kPictureWidth, kPictureHeight),
-      cairo_surface_destroy);
-  // Pixels, so that a viewer shows it at the PNG's size.
-  cairo_svg_surface_set_document_unit(surface.get(), CAIRO_SVG_UNIT_PX);
-  return surface;
+  return SvgPictureWriter();
 }
 
 }  // namespace
@@ -399,47 +410,13 @@ std::string PictureName(const std::string& resultName, PictureFormat format) {
   return resultName.substr(0, dot) + std::string(PictureExtension(format));
 }
 
-bool PicturesCanBeDrawn(std::string& why) {
-  return LoadCairo(why);
+bool PicturesCanBeDrawn(PictureFormat format, std::string& why) {
+  return format == PictureFormat::kSvg || CairoCanDraw(why);
 }
 
 std::optional<std::string> DrawPatternPicture(const AnalysedPattern& pattern,
                                               const PictureTitle& title, PictureFormat format) {
-  if (std::string why; !LoadCairo(why)) return std::nullopt;
-  const PictureContent content = ContentOf(pattern, title);
-  // One picture at a time: Cairo's shared font and surface caches are guarded by its own atomics,
-  // which ThreadSanitizer cannot see in an uninstrumented library, so concurrent drawing is
-  // reported as a race; the lock makes the order plain to it. Declared before the surface, it
-  // is held until the surface is gone, but for a PNG: see below.
-  static std::mutex drawing;
-  std::unique_lock lock(drawing);
-  std::string bytes;
-  // An SVG picture takes about 46 KB: room for it from the start rather than copies as it grows.
-  bytes.reserve(64 * 1024);
-  Surface surface =
-      format == PictureFormat::kPng
-          ? Surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPictureWidth, kPictureHeight),
-                    cairo_surface_destroy)
-          : VectorSurface(format, bytes);
-  {
-    const Context cr(cairo_create(surface.get()), cairo_destroy);
-    if (!Draw(cr.get(), content) || cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
-      return std::nullopt;
-    }
-  }
-  if (format == PictureFormat::kPng) {
-    // Compressing the pixels, most of a PNG's time, and ending the surface touch this surface
-    // alone, none of the shared caches: other pictures are drawn meanwhile.
-    lock.unlock();
-    if (cairo_surface_write_to_png_stream(surface.get(), Append, &bytes) != CAIRO_STATUS_SUCCESS) {
-      return std::nullopt;
-    }
-    return bytes;
-  }
-  // A vector surface writes its end when finished.
-  cairo_surface_finish(surface.get());
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) return std::nullopt;
-  return bytes;
+  return WriterOf(format).Write(DescriptionOf(ContentOf(pattern, title)));
 }
 
 }  // namespace orvane

@@ -8,7 +8,9 @@
 #include "conversion/analysed_pattern.h"
 
 // The picture of a result's pattern: its azimuth and elevation cuts side by side on the ARRL
-// log-periodic polar scale, and a caption with the pattern's figures, drawn with Cairo.
+// log-periodic polar scale, and a caption with the pattern's figures. The pattern's numbers give
+// what the picture shows; that gives one description (picture_description.h), which the SVG
+// writer writes as text and Cairo draws as a PNG or a PDF.
 namespace orvane {
 
 enum class PictureFormat { kSvg, kPng, kPdf };
@@ -29,12 +31,13 @@ struct PictureTitle {
 // The caption's lines: the pattern's name, then its figures.
 std::vector<std::string> PictureCaption(const AnalysedPattern& pattern, const PictureTitle& title);
 
-// Whether pictures can be drawn on this machine (Cairo's library can be loaded); otherwise why.
-bool PicturesCanBeDrawn(std::string& why);
+// Whether pictures of the format can be drawn on this machine; otherwise why. SVG always can; PNG
+// and PDF need Cairo's library.
+bool PicturesCanBeDrawn(PictureFormat format, std::string& why);
 
-// The picture of a result's pattern in the format's bytes; none when Cairo cannot draw it (out of
-// memory). A pattern without any gain gives empty plots and a caption saying so. Safe to call
-// from several threads at once; the pictures are drawn one at a time.
+// The picture of a result's pattern in the format's bytes; none when it cannot be drawn (out of
+// memory, no Cairo for PNG and PDF). A pattern without any gain gives empty plots and a caption
+// saying so. Safe to call from several threads at once.
 std::optional<std::string> DrawPatternPicture(const AnalysedPattern& pattern,
                                               const PictureTitle& title, PictureFormat format);
 

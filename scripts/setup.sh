@@ -15,8 +15,8 @@ run_packages=(
   freeglut3-dev libglew-dev libgl-dev libx11-dev libxkbcommon-dev libopenal-dev libopenal1
   # OpenAL Soft's ways to a desktop sound server and to a sound card, only recommended by it
   libpulse0 libasound2
-  # orvane-convert's pictures: Cairo, and the font of their text
-  libcairo2-dev fonts-urw-base35
+  # orvane-convert's pictures: Cairo, libpng (which writes the PNG), and the font of their text
+  libcairo2-dev libpng-dev fonts-urw-base35
 )
 # CPack's Debian packages: dpkg-shlibdeps works out their dependencies, after file finds the
 # programs among the packaged files.
@@ -27,7 +27,7 @@ test_packages=(
   pulseaudio pulseaudio-utils
   nec2c python3-numpy desktop-file-utils libxml2-utils man-db console-data
   clang libclang-rt-14-dev time
-  # the picture tests render SVG and PDF and read a PDF's text
+  # the picture tests render SVG and PDF, read a PDF's text and check an SVG's XML
   librsvg2-bin poppler-utils
   # the packages' test checks them, and the converter's completion calls bash-completion's helpers
   lintian bash-completion
@@ -36,9 +36,9 @@ test_packages=(
 )
 
 convert_packages=(
-  build-essential cmake pkg-config libcairo2-dev fonts-urw-base35
+  build-essential cmake pkg-config libcairo2-dev libpng-dev fonts-urw-base35
   libgtest-dev libgmock-dev libbenchmark-dev nec2c python3-numpy man-db time librsvg2-bin
-  poppler-utils bash-completion
+  poppler-utils bash-completion libxml2-utils
 )
 
 case "${1:-run}" in

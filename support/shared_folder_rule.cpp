@@ -98,6 +98,9 @@ std::optional<SharedFolderBlame> SharedFolderRefusal(const std::string& name, ui
     if (todo.empty() && S_ISREG(status.st_mode)) {
       return Judge(SharedFolderBlame::Culprit::kFile, done, path, status.st_uid, user);
     }
+    if (todo.empty() && S_ISFIFO(status.st_mode)) {
+      return Judge(SharedFolderBlame::Culprit::kFifo, done, path, status.st_uid, user);
+    }
     done.parts.push_back(part);
   }
   return std::nullopt;
@@ -109,6 +112,11 @@ std::string SharedFolderReason(const SharedFolderBlame& blame) {
     return "is a symlink owned by another user (uid " + owner +
            ") in a folder writable by all with the sticky bit; the system follows such a link "
            "only for its owner or the folder's owner";
+  }
+  if (blame.culprit == SharedFolderBlame::Culprit::kFifo) {
+    return "is a FIFO owned by another user (uid " + owner +
+           ") in a folder writable by all with the sticky bit; the system lets only its owner or "
+           "the folder's owner open it for writing";
   }
   return "is a file owned by another user (uid " + owner +
          ") in a folder writable by all with the sticky bit; the system lets only its owner or "

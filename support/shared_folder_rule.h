@@ -6,9 +6,10 @@
 #include <string>
 
 // The rule Linux applies in shared folders (sticky and writable by all, such as /tmp) when
-// fs.protected_symlinks and fs.protected_regular are on: a symlink there is followed only by its
-// owner or when the folder's owner owns it, and an existing regular file there is opened for
-// writing only by its owner or when the folder's owner owns it. A program that resolves links
+// fs.protected_symlinks, fs.protected_regular and fs.protected_fifos are on: a symlink there is
+// followed only by its owner or when the folder's owner owns it, and an existing regular file or
+// FIFO there is opened for writing only by its owner or when the folder's owner owns it (a FIFO
+// of another user could hand what is written to whoever reads it). A program that resolves links
 // itself, or replaces a file by rename, walks around the kernel's check; it asks this rule instead,
 // whatever the machine's own setting. Pure POSIX (lstat, readlink); root is bound like any user,
 // as the kernel binds it.
@@ -16,16 +17,16 @@ namespace orvane {
 
 // Why a name may not be written through.
 struct SharedFolderBlame {
-  enum class Culprit { kLink, kFile };
+  enum class Culprit { kLink, kFile, kFifo };
   Culprit culprit;
-  std::string path;  // the link or the file, its folders resolved
+  std::string path;  // the link, the file or the FIFO, its folders resolved
   uid_t owner;       // its owner
   uid_t folderOwner;
 };
 
 // Walks name as the kernel resolves it, every symlink on its way (of a folder or of the last
-// name, hop by hop), and applies the rule for user to each link met and to the regular file it
-// ends at, if one exists. Nothing when the rule allows the name to be written (or replaced), and
+// name, hop by hop), and applies the rule for user to each link met and to the regular file or
+// FIFO it ends at, if one exists. Nothing when the rule allows the name to be written (or replaced), and
 // when the walk stops at something the opening itself will report (a missing folder, a loop, a
 // folder that cannot be searched).
 std::optional<SharedFolderBlame> SharedFolderRefusal(const std::string& name, uid_t user);

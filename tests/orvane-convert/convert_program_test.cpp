@@ -1,6 +1,7 @@
 // orvane-convert itself, started as a shell starts it: what each kind of RESULT is afterwards,
 // what each kind of TABLE source gives, and batches stopped by signals at random moments.
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <limits.h>
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -26,6 +29,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -539,6 +543,19 @@ TEST_F(ConvertProgramTest, ALinkOrFileOfAnotherUserInASharedFolderIsNotWrittenTh
   const std::string fileRule =
       " is a file owned by another user (uid 65534) in a folder writable by all with the sticky "
       "bit; the system lets only its owner or the folder's owner replace it\n";
+  const std::string fifoRule =
+      " is a FIFO owned by another user (uid 65534) in a folder writable by all with the sticky "
+      "bit; the system lets only its owner or the folder's owner open it for writing\n";
+  const std::string notAPictureFile = "; a picture is written only as a file of its own\n";
+  // A FIFO is read by the test without blocking: what the program wrote into it would be there.
+  std::vector<int> fifoReaders;
+  const auto fifo = [&](const fs::path& path, bool theirs) {
+    ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+    if (theirs) {
+      ASSERT_EQ(::chown(path.c_str(), kNobody, kNobody), 0);
+    }
+    fifoReaders.push_back(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  };
   struct Case {
     const char* what;
     std::vector<std::string> args;  // after --mark comma
@@ -593,6 +610,33 @@ TEST_F(ConvertProgramTest, ALinkOrFileOfAnotherUserInASharedFolderIsNotWrittenTh
        "orvane-convert: " + result +
            ": the result is not written: " + (shared / "theirs.txt").string() + linkRule,
        target},
+      {"another user's FIFO",
+       {table_, result},
+       [&] { fifo(result, true); },
+       6,
+       "orvane-convert: " + result + ": the result is not written: " + result + fifoRule,
+       target},
+      {"another user's FIFO at the picture's name",
+       {"--plot", table_, result},
+       [&] { fifo(shared / "result.svg", true); },
+       6,
+       "orvane-convert: " + (shared / "result.svg").string() +
+           ": the picture is not written: " + (shared / "result.svg").string() + fifoRule,
+       target},
+      {"the user's own FIFO at the picture's name",
+       {"--plot=pdf", table_, result},
+       [&] { fifo(shared / "result.pdf", false); },
+       6,
+       "orvane-convert: " + (shared / "result.pdf").string() +
+           ": the picture is not written: it is a FIFO" + notAPictureFile,
+       target},
+      {"another user's FIFO at a picture's name, in --out-dir",
+       {"--plot", "--out-dir", shared.string(), table_},
+       [&] { fifo(shared / "table.svg", true); },
+       6,
+       "orvane-convert: " + table_ + ": the picture " + (shared / "table.svg").string() +
+           " is not written: " + (shared / "table.svg").string() + fifoRule,
+       target},
       {"another user's link named after a table, in --out-dir",
        {"--out-dir", shared.string(), table_},
        [&] {
@@ -622,8 +666,19 @@ TEST_F(ConvertProgramTest, ALinkOrFileOfAnotherUserInASharedFolderIsNotWrittenTh
     EXPECT_EQ(ended.code, c.status);
     EXPECT_EQ(ended.err, c.message);
     EXPECT_TRUE(ReadFile(c.end) == (c.status == 0 ? expected_ : old)) << "at " << c.end;
-    EXPECT_EQ(FolderEntries(shared), sharedBefore);
+    std::vector<std::string> sharedAfter = FolderEntries(shared);
+    // In --out-dir a new result is written; only its picture is refused.
+    if (std::find(sharedBefore.begin(), sharedBefore.end(), "table.txt") == sharedBefore.end()) {
+      std::erase(sharedAfter, "table.txt");
+    }
+    EXPECT_EQ(sharedAfter, sharedBefore);
     EXPECT_EQ(FolderEntries(home), homeBefore);
+    for (const int reader : fifoReaders) {
+      char byte;
+      EXPECT_EQ(::read(reader, &byte, 1), 0) << "a FIFO received what was written";
+      ::close(reader);
+    }
+    fifoReaders.clear();
   }
 }
 
@@ -780,22 +835,35 @@ TEST_F(ConvertProgramTest, DescriptorsAndNamesAsAShellHandsThem) {
 // A RESULT whose path is a few bytes under the system's limit: the temporary file beside it has a
 // longer name, and is reached through its folder, so the result is written all the same.
 // On a machine where Cairo's library cannot be loaded (here the loader finds a file that is not
-// one first), --plot is refused as wrong usage, nothing is written and nothing is read from a FIFO,
-// while a call without --plot converts as before.
-TEST_F(ConvertProgramTest, WithoutCairoPlotIsRefusedAndAConversionWithoutItIsWritten) {
+// one first), --plot=png and --plot=pdf are refused as wrong usage, nothing is written and nothing
+// is read from a FIFO, while an SVG picture, which the program writes itself, and a call without
+// --plot are written as before.
+TEST_F(ConvertProgramTest, WithoutCairoPngAndPdfAreRefusedAndSvgAndConversionsWritten) {
   const fs::path library = dir_ / "no-cairo";
   fs::create_directories(library);
   WriteFile(library / "libcairo.so.2", "not a library\n");
   const fs::path result = dir_ / "result.txt";
 
-  Launch plot = Launch::Of({"--mark", "comma", "--plot", table_, result.string()});
-  plot.libraryPath = library.string();
-  const Ended refused = RunProgram(plot);
-  EXPECT_EQ(refused.code, 2) << refused.err;
-  EXPECT_TRUE(refused.err.starts_with("orvane-convert: --plot needs the Cairo library: "))
-      << refused.err;
-  EXPECT_NE(refused.err.find("Try 'orvane-convert --help'"), std::string::npos) << refused.err;
-  EXPECT_FALSE(fs::exists(result));
+  for (const std::string format : {"png", "pdf"}) {
+    SCOPED_TRACE(format);
+    Launch plot = Launch::Of({"--mark", "comma", "--plot=" + format, table_, result.string()});
+    plot.libraryPath = library.string();
+    const Ended refused = RunProgram(plot);
+    EXPECT_EQ(refused.code, 2) << refused.err;
+    EXPECT_TRUE(refused.err.starts_with("orvane-convert: --plot=" + format +
+                                        " needs the Cairo library (--plot=svg does not): "))
+        << refused.err;
+    EXPECT_NE(refused.err.find("Try 'orvane-convert --help'"), std::string::npos) << refused.err;
+    EXPECT_FALSE(fs::exists(result));
+  }
+  Launch svg = Launch::Of({"--mark", "comma", "--plot", table_, result.string()});
+  svg.libraryPath = library.string();
+  const Ended drawn = RunProgram(svg);
+  EXPECT_EQ(drawn.code, 0) << drawn.err;
+  EXPECT_EQ(ReadFile(result), expected_);
+  EXPECT_NE(ReadFile(dir_ / "result.svg").find("</svg>"), std::string::npos);
+  fs::remove(result);
+  fs::remove(dir_ / "result.svg");
 
   // Tables that are files are read while Cairo loads; a FIFO waits for it, and is not opened
   // when Cairo is not there. Here Cairo's library is a FIFO too, so that loading it lasts until
@@ -831,7 +899,7 @@ TEST_F(ConvertProgramTest, WithoutCairoPlotIsRefusedAndAConversionWithoutItIsWri
     }
   });
   // Two workers, so that one is free to read the later table while the other waits.
-  Launch batch = Launch::Of({"--mark", "comma", "--jobs", "2", "--plot", "--out-dir",
+  Launch batch = Launch::Of({"--mark", "comma", "--jobs", "2", "--plot=png", "--out-dir",
                              (dir_ / "out").string(), fifo.string(), later.string()});
   batch.libraryPath = slowLibrary.string();
   const Ended batchRefused = RunProgram(batch);
@@ -857,31 +925,50 @@ TEST_F(ConvertProgramTest, WithoutCairoPlotIsRefusedAndAConversionWithoutItIsWri
   EXPECT_EQ(ReadFile(result), expected_);
 }
 
-// The program prints a picture's numbers with its own snprintf, in place of glibc's: its pictures
-// are byte for byte those drawn in-process, where glibc's prints them. A PDF differs only in the
-// time it was made.
-TEST_F(ConvertProgramTest, PicturesAreThoseDrawnWithGlibcsPrintf) {
-  const auto undated = [](std::string bytes) {
-    const std::size_t date = bytes.find("/CreationDate (");
-    if (date != std::string::npos) bytes.erase(date, bytes.find(')', date) - date);
-    return bytes;
-  };
-  for (const std::string format : {"svg", "pdf"}) {
-    const fs::path byProgram = dir_ / ("program-" + format);
-    const fs::path inProcess = dir_ / ("in-process-" + format);
-    fs::create_directory(byProgram);
-    fs::create_directory(inProcess);
-    const std::string plot = "--plot=" + format;
-    const Ended ended =
-        RunProgram(Launch::Of({"--mark", "comma", plot, "--out-dir", byProgram.string(), table_}));
-    ASSERT_EQ(ended.code, 0) << ended.err;
-    const testing::Conversion drawn =
-        testing::Convert({"--mark", "comma", plot, "--out-dir", inProcess.string(), table_});
-    ASSERT_EQ(drawn.status, 0) << drawn.err;
-    const std::string picture = undated(ReadFile(byProgram / ("table." + format)));
-    EXPECT_GT(picture.size(), 10'000u) << format;
-    EXPECT_TRUE(picture == undated(ReadFile(inProcess / ("table." + format)))) << format;
+// The defined function symbols that `nm -D --defined-only` lists for a file.
+std::set<std::string> DefinedFunctions(const std::string& file) {
+  std::set<std::string> functions;
+  FILE* nm = ::popen(("nm -D --defined-only '" + file + "'").c_str(), "r");
+  if (nm == nullptr) return functions;
+  char line[1024];
+  while (std::fgets(line, sizeof line, nm) != nullptr) {
+    // "ADDRESS TYPE NAME[@VERSION]": T, W and i are functions; B, D and R data.
+    char type = 0;
+    char name[900] = {};
+    if (std::sscanf(line, "%*s %c %899s", &type, name) != 2) continue;
+    if (type != 'T' && type != 'W' && type != 'i') continue;
+    std::string function = name;
+    function = function.substr(0, function.find('@'));
+    functions.insert(function);
   }
+  ::pclose(nm);
+  return functions;
+}
+
+// The program replaces no function of the C or maths library: none of theirs is among the
+// functions it defines for the dynamic linker, so that every library it loads (Cairo and those
+// it stands on) calls the system's own. The data the linker copies into the program, such as
+// stdout or optind, are no functions. The sanitizers' builds put their own malloc and the like
+// in place on purpose.
+TEST_F(ConvertProgramTest, TheProgramDefinesNoFunctionOfTheCLibrary) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's runtime defines the C library's functions in the program";
+#else
+  std::set<std::string> system;
+  for (const void* function : {reinterpret_cast<const void*>(&::snprintf),
+                               reinterpret_cast<const void*>(&::cos)}) {
+    Dl_info library{};
+    ASSERT_NE(::dladdr(function, &library), 0);
+    const std::set<std::string> defined = DefinedFunctions(library.dli_fname);
+    system.insert(defined.begin(), defined.end());
+  }
+  // What the check is made of: the libraries' functions, and those the program once replaced.
+  ASSERT_TRUE(system.contains("snprintf") && system.contains("__snprintf_chk") &&
+              system.contains("cos"));
+  for (const std::string& function : DefinedFunctions(ORVANE_CONVERT)) {
+    EXPECT_FALSE(system.contains(function)) << function << " is the C library's";
+  }
+#endif
 }
 
 TEST_F(ConvertProgramTest, AResultPathJustUnderTheSystemLimitIsWritten) {

@@ -6,14 +6,19 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <numbers>
 #include <optional>
 #include <sstream>
@@ -92,9 +97,6 @@ class Pixels {
 // The trace's red, against the grid's greys and the text's black.
 bool IsTrace(const Pixels::Rgb& c) {
   return c.red > 140 && c.green < 100 && c.blue < 100;
-}
-bool IsText(const Pixels::Rgb& c) {
-  return c.red < 90 && c.green < 90 && c.blue < 90;
 }
 
 // Where the ray from the plot's centre at `angle` degrees (counter-clockwise from the right)
@@ -335,71 +337,100 @@ TEST_F(PatternPictureTest, ABeamsLobePointsWhereItIsAimedInBothCuts) {
   EXPECT_NEAR(elevation.radius, kElevationPlotPlace.radius, 2.5);
 }
 
-// The caption, read back from the PDF's text, holds the figures the formula gives.
+// The texts of an SVG's <text> elements, one a line, their character references resolved.
+std::string SvgTexts(const std::string& svg) {
+  std::string texts;
+  for (std::size_t at = 0; (at = svg.find("<text", at)) != std::string::npos;) {
+    const std::size_t start = svg.find('>', at) + 1;
+    const std::size_t end = svg.find("</text>", start);
+    const std::string raw = svg.substr(start, end - start);
+    for (std::size_t k = 0; k < raw.size(); ++k) {
+      if (raw[k] != '&') {
+        texts += raw[k];
+        continue;
+      }
+      const std::size_t semicolon = raw.find(';', k);
+      const std::string entity = raw.substr(k + 1, semicolon - k - 1);
+      if (entity == "amp") texts += '&';
+      if (entity == "lt") texts += '<';
+      if (entity == "gt") texts += '>';
+      if (entity.starts_with('#')) texts += static_cast<char>(std::stoi(entity.substr(1)));
+      k = semicolon;
+    }
+    texts += '\n';
+    at = end;
+  }
+  return texts;
+}
+
+// The caption holds the figures the formula gives, read back as text: from the PDF, and from the
+// SVG's <text> elements, where a viewer selects and searches it.
 TEST_F(PatternPictureTest, TheCaptionGivesTheFiguresOfTheFormula) {
   for (const PatternCase& c : PatternCases()) {
-    SCOPED_TRACE(c.what);
-    const fs::path pdf = Plot(c, "pdf");
-    const fs::path text = dir_ / "caption.txt";
-    ASSERT_EQ(Shell("pdftotext -raw " + Quoted(pdf) + " " + Quoted(text)), 0);
-    const std::string caption = ReadFile(text);
-    // The number after the words given, each looked for after the one before.
-    const auto number = [&](std::initializer_list<std::string> words) -> double {
-      std::size_t at = 0;
-      for (const std::string& word : words) {
-        at = caption.find(word, at);
-        if (at == std::string::npos) {
-          ADD_FAILURE() << "no '" << word << "' in:\n" << caption;
-          return NAN;
-        }
-        at += word.size();
+    for (const std::string format : {"pdf", "svg"}) {
+      SCOPED_TRACE(c.what + ", " + format);
+      const fs::path picture = Plot(c, format);
+      std::string caption;
+      if (format == "pdf") {
+        const fs::path text = dir_ / "caption.txt";
+        ASSERT_EQ(Shell("pdftotext -raw " + Quoted(picture) + " " + Quoted(text)), 0);
+        caption = ReadFile(text);
+      } else {
+        caption = SvgTexts(ReadFile(picture));
       }
-      return std::strtod(caption.c_str() + at, nullptr);
-    };
-    EXPECT_TRUE(caption.find("pattern.txt") != std::string::npos) << caption;
-    EXPECT_NEAR(number({"Peak "}), c.pattern.peakDbi, 0.006);
-    EXPECT_EQ(number({"Peak ", " dBi at azimuth "}), c.peakAzimuth);
-    EXPECT_EQ(number({"Peak ", "°, elevation "}), c.peakElevation);
-    EXPECT_NE(caption.find("° (the outer ring)"), std::string::npos) << caption;
-    EXPECT_NEAR(number({"Front-to-back "}), c.frontToBackDb, 0.011);
-    EXPECT_NE(caption.find(c.overGround ? " dB, opposite azimuth" : " dB, straight behind"),
-              std::string::npos)
-        << caption;
-    EXPECT_NEAR(number({"beamwidth: azimuth "}), c.azimuthBeamwidthDeg, 0.15);
-    EXPECT_NEAR(number({"beamwidth: azimuth ", "°, elevation "}), c.elevationBeamwidthDeg,
-                0.15);
-    if (c.overGround) {
-      EXPECT_EQ(number({"Take-off angle "}), c.peakElevation);
-      EXPECT_EQ(caption.find("Average gain"), std::string::npos);
-    } else {
-      EXPECT_NEAR(number({"Average gain "}), c.pattern.AverageGainDb(), 0.011);
-      EXPECT_EQ(caption.find("Take-off"), std::string::npos);
+      // The number after the words given, each looked for after the one before.
+      const auto number = [&](std::initializer_list<std::string> words) -> double {
+        std::size_t at = 0;
+        for (const std::string& word : words) {
+          at = caption.find(word, at);
+          if (at == std::string::npos) {
+            ADD_FAILURE() << "no '" << word << "' in:\n" << caption;
+            return NAN;
+          }
+          at += word.size();
+        }
+        return std::strtod(caption.c_str() + at, nullptr);
+      };
+      EXPECT_TRUE(caption.find("pattern.txt") != std::string::npos) << caption;
+      EXPECT_NEAR(number({"Peak "}), c.pattern.peakDbi, 0.006);
+      EXPECT_EQ(number({"Peak ", " dBi at azimuth "}), c.peakAzimuth);
+      EXPECT_EQ(number({"Peak ", "\u00b0, elevation "}), c.peakElevation);
+      EXPECT_NE(caption.find("\u00b0 (the outer ring)"), std::string::npos) << caption;
+      EXPECT_NEAR(number({"Front-to-back "}), c.frontToBackDb, 0.011);
+      EXPECT_NE(caption.find(c.overGround ? " dB, opposite azimuth" : " dB, straight behind"),
+                std::string::npos)
+          << caption;
+      EXPECT_NEAR(number({"beamwidth: azimuth "}), c.azimuthBeamwidthDeg, 0.15);
+      EXPECT_NEAR(number({"beamwidth: azimuth ", "\u00b0, elevation "}), c.elevationBeamwidthDeg,
+                  0.15);
+      if (c.overGround) {
+        EXPECT_EQ(number({"Take-off angle "}), c.peakElevation);
+        EXPECT_EQ(caption.find("Average gain"), std::string::npos);
+      } else {
+        EXPECT_NEAR(number({"Average gain "}), c.pattern.AverageGainDb(), 0.011);
+        EXPECT_EQ(caption.find("Take-off"), std::string::npos);
+      }
     }
   }
 }
 
-// Lighter edges of the trace and the text, as another renderer's antialiasing may leave them.
-bool IsTraceEdge(const Pixels::Rgb& c) {
-  return c.red - c.green > 50 && c.red - c.blue > 50;
-}
-bool IsTextEdge(const Pixels::Rgb& c) {
-  return c.red < 170 && c.green < 170 && c.blue < 170;
+// The ink of a picture: the trace's red, the texts' black and greys; not the light grey grid.
+bool IsDark(const Pixels::Rgb& c) {
+  return c.red + c.green + c.blue < 3 * 128;
 }
 
-// The trace and text pixels of `drawn` of which `other` has not even an edge within two pixels.
+// How many of `drawn`'s dark pixels `other` has no dark pixel for within two pixels.
 struct InkMisses {
-  int trace = 0;
-  int traceInk = 0;
-  int text = 0;
-  int textInk = 0;
+  int missed = 0;
+  int ink = 0;
 };
 InkMisses Misses(const Pixels& drawn, const Pixels& other) {
-  const auto near = [&](int x, int y, bool (*kind)(const Pixels::Rgb&)) {
+  const auto near = [&](int x, int y) {
     for (int dy = -2; dy <= 2; ++dy) {
       for (int dx = -2; dx <= 2; ++dx) {
         const int nx = x + dx, ny = y + dy;
         if (nx >= 0 && ny >= 0 && nx < other.width() && ny < other.height() &&
-            kind(other.At(nx, ny))) {
+            IsDark(other.At(nx, ny))) {
           return true;
         }
       }
@@ -409,53 +440,112 @@ InkMisses Misses(const Pixels& drawn, const Pixels& other) {
   InkMisses misses;
   for (int y = 0; y < drawn.height(); ++y) {
     for (int x = 0; x < drawn.width(); ++x) {
-      const Pixels::Rgb c = drawn.At(x, y);
-      if (IsTrace(c)) {
-        ++misses.traceInk;
-        if (!near(x, y, IsTraceEdge)) ++misses.trace;
-      } else if (IsText(c)) {
-        ++misses.textInk;
-        if (!near(x, y, IsTextEdge)) ++misses.text;
-      }
+      if (!IsDark(drawn.At(x, y))) continue;
+      ++misses.ink;
+      if (!near(x, y)) ++misses.missed;
     }
   }
   return misses;
 }
 
-// SVG and PDF are read by the usual renderers, and all three formats show the same drawing: each
-// trace and text pixel of one has its like within two pixels in the other.
+// Each format writes the one description: the SVG, written by the program and rendered by
+// rsvg-convert at the PNG's size (and by Chromium where it is installed), and the PDF, rendered
+// by pdftoppm, show the drawing Cairo's PNG shows, each one's ink within two pixels of the
+// other's but for at most 3 % of it. The SVG is well-formed XML.
 TEST_F(PatternPictureTest, SvgPdfAndPngHoldTheSameDrawing) {
   const std::vector<PatternCase> cases = PatternCases();
-  const PatternCase& c = cases.back();
-  const fs::path png = Plot(c, "png");
-  const fs::path svgRendered = dir_ / "svg-rendered.png";
-  ASSERT_EQ(Shell("rsvg-convert -o " + Quoted(svgRendered) + " " + Quoted(Plot(c, "svg"))), 0);
-  ASSERT_EQ(Shell("pdftoppm -r 72 -png -singlefile " + Quoted(Plot(c, "pdf")) + " " +
-                  Quoted(dir_ / "pdf-rendered")),
-            0);
-  const Pixels drawn(png);
-  const Pixels fromSvg(svgRendered);
-  const Pixels fromPdf(dir_ / "pdf-rendered.png");
-  for (const Pixels* rendered : {&fromSvg, &fromPdf}) {
-    SCOPED_TRACE(rendered == &fromSvg ? "SVG" : "PDF");
-    ASSERT_TRUE(rendered->ok());
-    ASSERT_EQ(rendered->width(), kPictureWidth);
-    ASSERT_EQ(rendered->height(), kPictureHeight);
-    for (const auto& [a, b] : {std::pair{&drawn, rendered}, std::pair{rendered, &drawn}}) {
-      const InkMisses misses = Misses(*a, *b);
-      EXPECT_GT(misses.traceInk, 2000);
-      EXPECT_GT(misses.textInk, 2000);
-      EXPECT_LE(misses.trace, misses.traceInk / 200) << "of " << misses.traceInk;
-      EXPECT_LE(misses.text, misses.textInk / 200) << "of " << misses.textInk;
+  for (const PatternCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Pixels drawn(Plot(c, "png"));
+    ASSERT_TRUE(drawn.ok());
+    const fs::path svg = Plot(c, "svg");
+    ASSERT_EQ(Shell("xmllint --noout " + Quoted(svg)), 0);
+    const fs::path svgRendered = dir_ / "svg-rendered.png";
+    ASSERT_EQ(Shell("rsvg-convert -w " + std::to_string(kPictureWidth) + " -h " +
+                    std::to_string(kPictureHeight) + " -o " + Quoted(svgRendered) + " " +
+                    Quoted(svg)),
+              0);
+    std::vector<std::pair<std::string, fs::path>> renderings = {{"SVG", svgRendered}};
+    if (&c == &cases.back()) {
+      ASSERT_EQ(Shell("pdftoppm -r 72 -png -singlefile " + Quoted(Plot(c, "pdf")) + " " +
+                      Quoted(dir_ / "pdf-rendered")),
+                0);
+      renderings.emplace_back("PDF", dir_ / "pdf-rendered.png");
+      // A browser, where one is installed (the setup installs none: it is large).
+      if (Shell("command -v chromium > /dev/null") == 0) {
+        ASSERT_EQ(Shell("chromium --headless --no-sandbox --disable-gpu --hide-scrollbars "
+                        "--window-size=" +
+                        std::to_string(kPictureWidth) + "," + std::to_string(kPictureHeight) +
+                        " --screenshot=" + Quoted(dir_ / "chromium-rendered.png") + " " +
+                        Quoted("file://" + svg.string()) + " > /dev/null 2>&1"),
+                  0);
+        renderings.emplace_back("SVG in Chromium", dir_ / "chromium-rendered.png");
+      }
+    }
+    for (const auto& [format, path] : renderings) {
+      SCOPED_TRACE(format);
+      const Pixels rendered(path);
+      ASSERT_TRUE(rendered.ok());
+      ASSERT_EQ(rendered.width(), kPictureWidth);
+      ASSERT_EQ(rendered.height(), kPictureHeight);
+      for (const auto& [a, b] : {std::pair{&drawn, &rendered}, std::pair{&rendered, &drawn}}) {
+        const InkMisses misses = Misses(*a, *b);
+        EXPECT_GT(misses.ink, 5000);
+        EXPECT_LE(misses.missed, misses.ink * 3 / 100) << "of " << misses.ink;
+      }
     }
   }
 }
+
+// The rings' labels stand where the trace does not pass: no pixel of theirs touches the trace, in
+// the README's beam, whose lobes ran over them beside the zenith, and in the closed-form patterns.
+TEST_F(PatternPictureTest, TheRingLabelsStandWhereNoTracePasses) {
+  testing::RunNec2c(testing::NecModel("yagi_over_ground"), dir_ / "yagi.out");
+  fs::create_directories(dir_ / "out");
+  const Conversion run = Convert({"--mark", "comma", "--plot=png", "--out-dir",
+                                  (dir_ / "out").string(), (dir_ / "yagi.out").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::pair<std::string, fs::path>> pictures = {
+      {"the beam", dir_ / "out/yagi-14.1MHz.png"}};
+  for (const PatternCase& c : PatternCases()) {
+    const fs::path png = Plot(c, "png");
+    fs::rename(png, dir_ / (c.what + ".png"));
+    pictures.emplace_back(c.what, dir_ / (c.what + ".png"));
+  }
+  for (const auto& [what, path] : pictures) {
+    SCOPED_TRACE(what);
+    const Pixels pixels(path);
+    ASSERT_TRUE(pixels.ok());
+    for (const PolarPlotPlace& place : {kAzimuthPlotPlace, kElevationPlotPlace}) {
+      // Inside the outer ring, the only dark grey is the rings' labels' (the grid is lighter).
+      int labelInk = 0;
+      for (int y = static_cast<int>(place.centreY - place.radius);
+           y <= place.centreY + place.radius; ++y) {
+        for (int x = static_cast<int>(place.centreX - place.radius);
+             x <= place.centreX + place.radius; ++x) {
+          if (std::hypot(x - place.centreX, y - place.centreY) > place.radius - 3) continue;
+          const Pixels::Rgb c = pixels.At(x, y);
+          if (c.red != c.green || c.green != c.blue || c.red > 130) continue;
+          ++labelInk;
+          for (int dy = -1; dy <= 1; ++dy) {
+            for (int dx = -1; dx <= 1; ++dx) {
+              ASSERT_FALSE(IsTrace(pixels.At(x + dx, y + dy)))
+                  << "a ring label touches the trace at " << x << "," << y;
+            }
+          }
+        }
+      }
+      EXPECT_GT(labelInk, 100);
+    }
+  }
+}
+
 // The face read straight from the font file sets every text of a picture as fontconfig's face of
 // that name does, so that a machine where only fontconfig finds it draws the same picture; a file
 // that is missing or no font gives no face.
 TEST_F(PatternPictureTest, TheFontFileSetsTextAsFontconfigsFaceDoes) {
   std::string why;
-  ASSERT_TRUE(PicturesCanBeDrawn(why)) << why;
+  ASSERT_TRUE(PicturesCanBeDrawn(PictureFormat::kPng, why)) << why;
   EXPECT_EQ(FontFaceFromFile((dir_ / "missing.ttf").c_str()), nullptr);
   testing::WriteFile(dir_ / "not-a-font.ttf", "0 0 0\n");
   EXPECT_EQ(FontFaceFromFile((dir_ / "not-a-font.ttf").c_str()), nullptr);
@@ -567,16 +657,37 @@ TEST_F(PatternPictureTest, AResultNamedInLatin1GetsItsPictureAndShowsItsName) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.shown);
     testing::WriteTable(dir_ / c.table, {});
-    const Conversion run = Convert({"--mark", "dot", "--plot=pdf", "--out-dir",
-                                    (dir_ / "out").string(), (dir_ / c.table).string()});
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.err, "");
-    const fs::path pdf = dir_ / "out" / (c.table.substr(0, c.table.size() - 3) + ".pdf");
+    const std::string stem = c.table.substr(0, c.table.size() - 3);
+    for (const std::string format : {"pdf", "svg"}) {
+      const Conversion run = Convert({"--mark", "dot", "--plot=" + format, "--out-dir",
+                                      (dir_ / "out").string(), (dir_ / c.table).string()});
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_EQ(run.err, "");
+    }
+    const fs::path pdf = dir_ / "out" / (stem + ".pdf");
     ASSERT_TRUE(fs::exists(pdf));
     const fs::path text = dir_ / "caption.txt";
     ASSERT_EQ(Shell("pdftotext " + Quoted(pdf) + " " + Quoted(text)), 0);
     EXPECT_NE(ReadFile(text).find(c.shown), std::string::npos) << ReadFile(text);
+    const std::string svg = SvgTexts(ReadFile(dir_ / "out" / (stem + ".svg")));
+    EXPECT_NE(svg.find(c.shown), std::string::npos) << svg;
   }
+}
+
+// A name holding what XML gives a meaning to (&, <) or cannot hold at all (a control character)
+// still gives a well-formed SVG, its caption showing the name, the control character as U+FFFD.
+TEST_F(PatternPictureTest, ANameWithXmlsOwnCharactersGivesAWellFormedSvg) {
+  const std::string table = "a&b<c\x01]]>.ff";
+  testing::WriteTable(dir_ / table, {});
+  fs::create_directories(dir_ / "out");
+  const Conversion run = Convert({"--mark", "dot", "--plot", "--out-dir", (dir_ / "out").string(),
+                                  (dir_ / table).string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const fs::path svg = dir_ / "out/a&b<c\x01]]>.svg";
+  ASSERT_TRUE(fs::exists(svg));
+  EXPECT_EQ(Shell("xmllint --noout " + Quoted(svg)), 0);
+  EXPECT_NE(SvgTexts(ReadFile(svg)).find("a&b<c\ufffd]]>.txt"), std::string::npos)
+      << SvgTexts(ReadFile(svg));
 }
 
 // A picture needs a file to stand beside: standard output, a device or a FIFO as RESULT, or a
@@ -594,6 +705,13 @@ TEST_F(PatternPictureTest, APictureWithNoFileToStandBesideIsRefusedBeforeReading
   };
   std::vector<Case> cases = {
       {"standard output", {"--plot", table, "-"}, "not standard output"},
+      // The format's name as a word of its own would be taken as a table.
+      {"--plot png, without a file png", {"--plot", "png", table, "result.txt"},
+       "write --plot=png, not --plot png"},
+      {"--plot pdf, with a table named pdf", {"--plot", "pdf", "--out-dir", ".", table},
+       "write --plot=pdf, not --plot pdf"},
+      {"--plot svg, with a table named svg, the option abbreviated",
+       {"--pl", "svg", "--out-dir", ".", table}, "write --plot=svg"},
       {"a FIFO (nobody reads it: opening it would wait)", {"--plot=png", table,
                                                           (dir_ / "fifo").string()},
        "not a device or a FIFO"},
@@ -606,6 +724,11 @@ TEST_F(PatternPictureTest, APictureWithNoFileToStandBesideIsRefusedBeforeReading
     cases.push_back({"a device", {"--plot=pdf", table, (dir_ / "null").string()},
                      "not a device or a FIFO"});
   }
+  // Words name files in the folder the program runs in.
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_.path());
+  testing::WriteTable(dir_ / "pdf", {});
+  testing::WriteTable(dir_ / "svg", {});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> args = {"--mark", "dot"};
@@ -617,8 +740,86 @@ TEST_F(PatternPictureTest, APictureWithNoFileToStandBesideIsRefusedBeforeReading
     EXPECT_EQ(run.out, "");
     std::vector<std::string> expected = {"dipole.ff", "fifo"};
     if (device) expected.push_back("null");
+    expected.push_back("pdf");
+    expected.push_back("svg");
     EXPECT_EQ(FolderEntries(dir_.path()), expected);
   }
+  fs::current_path(before);
+}
+
+// A picture is only ever written as a file of its own. A FIFO (read by another, without
+// blocking, so that a write would arrive and a blocked open could not hang the test), a device, a
+// socket or a folder at its name is refused with status 6 and never opened: with a single RESULT
+// before any table is read, nothing written; in --out-dir once the result's name is known, the
+// result written and the picture refused.
+TEST_F(PatternPictureTest, APictureIsNeverWrittenIntoAFifoADeviceASocketOrAFolder) {
+  testing::WriteTable(dir_ / "dipole.ff", {});
+  const std::string table = (dir_ / "dipole.ff").string();
+  const fs::path out = dir_ / "out";
+  struct Case {
+    std::string what;
+    std::function<bool(const fs::path&)> make;  // false: cannot be made here
+    bool outDir;
+    std::string kind;
+  };
+  const auto fifo = [](const fs::path& path) { return ::mkfifo(path.c_str(), 0644) == 0; };
+  const auto device = [](const fs::path& path) {
+    return testing::MakeCharacterDevice(path, testing::kNullDeviceMajor,
+                                        testing::kNullDeviceMinor);
+  };
+  const auto socket = [](const fs::path& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.string().size() >= sizeof address.sun_path) return false;
+    std::strcpy(address.sun_path, path.c_str());
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+  };
+  const auto folder = [](const fs::path& path) { return fs::create_directory(path); };
+  const std::vector<Case> cases = {
+      {"a FIFO, single RESULT", fifo, false, "a FIFO"},
+      {"a FIFO, --out-dir", fifo, true, "a FIFO"},
+      {"a device, single RESULT", device, false, "a device"},
+      {"a device, --out-dir", device, true, "a device"},
+      {"a socket, single RESULT", socket, false, "a socket"},
+      {"a folder, single RESULT", folder, false, "a folder"},
+  };
+  std::string notMade;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(out);
+    fs::create_directory(out);
+    const fs::path picture = out / "dipole.svg";
+    if (!c.make(picture)) {
+      notMade += " " + c.what;
+      continue;
+    }
+    const int reader =
+        c.kind == "a FIFO" ? ::open(picture.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    const Conversion run =
+        c.outDir ? Convert({"--mark", "dot", "--plot", "--out-dir", out.string(), table})
+                 : Convert({"--mark", "dot", "--plot", table, (out / "dipole.txt").string()});
+    EXPECT_EQ(run.status, 6);
+    if (c.outDir) {
+      EXPECT_EQ(run.err, "orvane-convert: " + table + ": the picture " + picture.string() +
+                             " is " + c.kind + "; a picture is written only as a file of its own\n");
+    } else {
+      EXPECT_EQ(run.err, "orvane-convert: " + picture.string() + ": the picture is not written: it is " +
+                             c.kind + (c.kind == "a folder" ? "" : "; a picture is written only as a file of its own") +
+                             "\n");
+    }
+    std::vector<std::string> entries = {"dipole.svg"};
+    if (c.outDir) entries.push_back("dipole.txt");
+    EXPECT_EQ(FolderEntries(out), entries);
+    if (reader >= 0) {
+      char byte;
+      EXPECT_EQ(::read(reader, &byte, 1), 0) << "the FIFO received a picture";
+      ::close(reader);
+    }
+  }
+  if (!notMade.empty()) std::cout << "could not be made here:" << notMade << "\n";
 }
 
 // A picture that cannot be written is reported and leaves nothing behind; its result stays.

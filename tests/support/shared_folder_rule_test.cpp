@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 constexpr uid_t kNobody = 65534;
 constexpr uid_t kUser = 1234;  // the user asking, who owns nothing here unless a row says so
 
-TEST(SharedFolderRuleTest, BlamesTheFirstLinkOrFileTheSystemWouldRefuse) {
+TEST(SharedFolderRuleTest, BlamesTheFirstLinkFileOrFifoTheSystemWouldRefuse) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can give links and files to other users";
   testing::TempDir dir;
   const fs::path shared = dir / "shared";
@@ -93,6 +93,29 @@ TEST(SharedFolderRuleTest, BlamesTheFirstLinkOrFileTheSystemWouldRefuse) {
          own(result, kUser);
          testing::WriteFile(dir / "elsewhere.txt", "");
          own(dir / "elsewhere.txt", kNobody);
+       },
+       result,
+       std::nullopt,
+       {}},
+      {"another user's FIFO",
+       [&] {
+         ASSERT_EQ(::mkfifo(result.c_str(), 0666), 0);
+         own(result, kNobody);
+       },
+       result, SharedFolderBlame::Culprit::kFifo, result},
+      {"the user's link to another user's FIFO, both in the folder",
+       [&] {
+         ASSERT_EQ(::mkfifo((shared / "fifo").c_str(), 0666), 0);
+         own(shared / "fifo", kNobody);
+         fs::create_symlink("fifo", result);
+         own(result, kUser);
+       },
+       result, SharedFolderBlame::Culprit::kFifo, shared / "fifo"},
+      {"a FIFO of the folder's owner",
+       [&] {
+         ASSERT_EQ(::mkfifo(result.c_str(), 0666), 0);
+         own(result, kNobody);
+         own(shared, kNobody);
        },
        result,
        std::nullopt,

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Times the batch of full tables with and without pictures in one run, after checking that each
-# side writes its results and pictures, and prints two ratios (exits 1 when the SVG one misses its
+# side writes its results and pictures, and prints two ratios (exits 1 when one misses its
 # target):
-#   - orvane-convert --plot (SVG) against the same call without --plot (target: at most 1.5);
-#   - --plot=png against the same call without --plot (no target: what PNG costs).
+#   - orvane-convert --plot (SVG) against the same call without --plot (target: at most 1.3);
+#   - --plot=png against the same call without --plot (target: at most 4).
 # Each ratio comes from pairs of runs, the side without --plot and the side with it in turns,
 # each starting with nothing waiting to be written back; the ratios are the medians of the pairs'
 # ratios, so that a burst of load from elsewhere on the host spoils one pair, not the figure. The
@@ -60,7 +60,7 @@ awk -v p="$plain_best" -v s="$svg_best" -v g="$png_best" -v sr="$svg_ratio" -v g
   -v after="$load_after" 'BEGIN {
   printf "%d tables, %d online processors, %d runs, load average before %s, after %s\n", n, cpus, runs, before, after
   printf "without --plot: best %.0f ms; --plot (SVG): best %.0f ms; --plot=png: best %.0f ms\n", p / 1000, s / 1000, g / 1000
-  printf "SVG / without: median ratio %.2f (target at most 1.5)\n", sr
-  printf "PNG / without: median ratio %.2f (no target)\n", gr
-  exit (sr <= 1.5) ? 0 : 1
+  printf "SVG / without: median ratio %.2f (target at most 1.3)\n", sr
+  printf "PNG / without: median ratio %.2f (target at most 4)\n", gr
+  exit (sr <= 1.3 && gr <= 4) ? 0 : 1
 }'

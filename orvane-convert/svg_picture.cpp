@@ -1,0 +1,225 @@
+#include "orvane-convert/svg_picture.h"
+
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <new>
+#include <numbers>
+#include <string_view>
+
+#include "support/utf8.h"
+
+namespace orvane {
+namespace {
+
+// Appends a number with kSvgDecimals decimals at most, trailing zeros and a lone "-0" left out.
+void AppendNumber(std::string& svg, double value) {
+  char buffer[64];
+  const auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, kSvgDecimals);
+  if (error != std::errc()) {
+    svg += '0';
+    return;
+  }
+  std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+  if (text.find('.') != std::string_view::npos) {
+    while (text.ends_with('0')) text.remove_suffix(1);
+    if (text.ends_with('.')) text.remove_suffix(1);
+  }
+  if (text == "-0") text = "0";
+  svg += text;
+}
+
+void AppendInteger(std::string& svg, int value) {
+  char buffer[16];
+  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  svg.append(buffer, end);
+}
+
+void AppendColour(std::string& svg, const Colour& colour) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  svg += '#';
+  for (const std::uint8_t channel : {colour.red, colour.green, colour.blue}) {
+    svg += kDigits[channel >> 4];
+    svg += kDigits[channel & 0xf];
+  }
+}
+
+// Appends text as XML character data. Characters XML cannot hold (control characters, U+FFFE,
+// U+FFFF), which a file name may bring, are shown as U+FFFD; tabs and line ends are written as
+// references, which the renderers show as spaces.
+void AppendEscaped(std::string& svg, std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const char32_t character = NextUtf8(text, at);
+    switch (character) {
+      case '&':
+        svg += "&amp;";
+        continue;
+      case '<':
+        svg += "&lt;";
+        continue;
+      case '>':
+        svg += "&gt;";
+        continue;
+      case '\t':
+        svg += "&#9;";
+        continue;
+      case '\n':
+        svg += "&#10;";
+        continue;
+      case '\r':
+        svg += "&#13;";
+        continue;
+      default:
+        break;
+    }
+    const bool allowed = character >= 0x20 && character != 0xFFFE && character != 0xFFFF;
+    AppendUtf8(svg, allowed ? character : U'\uFFFD');
+  }
+}
+
+// Whether a text's spaces must be kept as they are: XML's default joins a run of blanks into one
+// and drops them at either end (the caption lines its parts up with runs of spaces). Renderers
+// read xml:space on the text element itself.
+bool KeepsItsSpaces(std::string_view text) {
+  return text.find("  ") != std::string_view::npos || text.starts_with(' ') ||
+         text.ends_with(' ') || text.find_first_of("\t\n\r") != std::string_view::npos;
+}
+
+void AppendPoint(std::string& svg, const PicturePoint& point) {
+  AppendNumber(svg, point.x);
+  svg += ',';
+  AppendNumber(svg, point.y);
+}
+
+PicturePoint ArcPoint(const PictureArc& arc, double degrees) {
+  const double radians = degrees * std::numbers::pi / 180;
+  return {arc.centre.x + arc.radius * std::cos(radians),
+          arc.centre.y - arc.radius * std::sin(radians)};
+}
+
+void AppendArc(std::string& svg, const PictureArc& arc) {
+  if (std::abs(arc.toDeg - arc.fromDeg) >= 360) {
+    svg += "<circle cx=\"";
+    AppendNumber(svg, arc.centre.x);
+    svg += "\" cy=\"";
+    AppendNumber(svg, arc.centre.y);
+    svg += "\" r=\"";
+    AppendNumber(svg, arc.radius);
+    svg += "\"/>\n";
+    return;
+  }
+  // Counter-clockwise on the page is SVG's negative sweep.
+  svg += "<path d=\"M";
+  AppendPoint(svg, ArcPoint(arc, arc.fromDeg));
+  svg += 'A';
+  AppendNumber(svg, arc.radius);
+  svg += ',';
+  AppendNumber(svg, arc.radius);
+  svg += arc.toDeg - arc.fromDeg > 180 ? " 0 1 0 " : " 0 0 0 ";
+  AppendPoint(svg, ArcPoint(arc, arc.toDeg));
+  svg += "\"/>\n";
+}
+
+// A layer as one group: its lines in one path, each arc an element, each text an element.
+std::string LayerSvg(const PictureLayer& layer) {
+  std::string svg;
+  if (!layer.lines.empty() || !layer.arcs.empty()) {
+    svg += "<g fill=\"none\" stroke=\"";
+    AppendColour(svg, layer.colour);
+    svg += "\" stroke-width=\"";
+    AppendNumber(svg, layer.lineWidth);
+    svg += "\" stroke-linejoin=\"round\">\n";
+    for (const PictureArc& arc : layer.arcs) AppendArc(svg, arc);
+    if (!layer.lines.empty()) {
+      svg += "<path d=\"";
+      for (const std::vector<PicturePoint>& line : layer.lines) {
+        for (std::size_t k = 0; k < line.size(); ++k) {
+          svg += k == 0 ? 'M' : 'L';
+          AppendPoint(svg, line[k]);
+        }
+      }
+      svg += "\"/>\n";
+    }
+    svg += "</g>\n";
+  }
+  if (!layer.texts.empty()) {
+    svg += "<g fill=\"";
+    AppendColour(svg, layer.colour);
+    svg += "\" font-size=\"";
+    AppendNumber(svg, layer.textSize);
+    svg += "\">\n";
+    for (const PictureText& text : layer.texts) {
+      svg += "<text x=\"";
+      AppendNumber(svg, text.at.x);
+      svg += "\" y=\"";
+      AppendNumber(svg, text.at.y);
+      if (text.anchor == TextAnchor::kMiddle) svg += "\" text-anchor=\"middle";
+      if (KeepsItsSpaces(text.text)) svg += "\" xml:space=\"preserve";
+      svg += "\">";
+      AppendEscaped(svg, text.text);
+      svg += "</text>\n";
+    }
+    svg += "</g>\n";
+  }
+  return svg;
+}
+
+// What each lasting layer became: made once, then copied.
+const std::string& LastingLayerSvg(const PictureLayer& layer) {
+  static std::mutex guard;
+  static std::map<const PictureLayer*, std::string> made;
+  const std::lock_guard lock(guard);
+  auto [place, added] = made.try_emplace(&layer);
+  if (added) {
+    try {
+      place->second = LayerSvg(layer);
+    } catch (...) {
+      made.erase(place);
+      throw;
+    }
+  }
+  return place->second;
+}
+
+class SvgWriter final : public PictureWriter {
+ public:
+  std::optional<std::string> Write(const PictureDescription& picture) const override {
+    try {
+      std::string svg;
+      svg.reserve(16 * 1024);
+      svg +=
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"";
+      AppendInteger(svg, picture.width);
+      svg += "\" height=\"";
+      AppendInteger(svg, picture.height);
+      svg += "\" viewBox=\"0 0 ";
+      AppendInteger(svg, picture.width);
+      svg += ' ';
+      AppendInteger(svg, picture.height);
+      svg += "\" font-family=\"";
+      svg += kSvgFontFamily;
+      svg += "\">\n<rect width=\"100%\" height=\"100%\" fill=\"";
+      AppendColour(svg, picture.background);
+      svg += "\"/>\n";
+      for (const std::shared_ptr<const PictureLayer>& layer : picture.layers) {
+        svg += layer->lasting ? LastingLayerSvg(*layer) : LayerSvg(*layer);
+      }
+      svg += "</svg>\n";
+      return svg;
+    } catch (const std::bad_alloc&) {
+      return std::nullopt;
+    }
+  }
+};
+
+}  // namespace
+
+const PictureWriter& SvgPictureWriter() {
+  static const SvgWriter writer;
+  return writer;
+}
+
+}  // namespace orvane
