@@ -15,9 +15,10 @@ declare -A allowed=(
 failures=0
 for folder in "${!allowed[@]}"; do
   while IFS=: read -r file line include; do
-    target=$(sed -n 's/^#include "\([^/"]*\)\/.*/\1/p' <<<"$include")
-    [ -n "$target" ] || continue
-    if ! grep -qw -- "$target" <<<"${allowed[$folder]}"; then
+    [[ $include =~ ^#include\ \"([^/\"]*)/ ]] || continue
+    target=${BASH_REMATCH[1]}
+    # Whole folder names: "orvane" is not "orvane-convert".
+    if [[ " ${allowed[$folder]} " != *" $target "* ]]; then
       echo "$file:$line: $folder/ may not include $target/: $include" >&2
       failures=$((failures + 1))
     fi
