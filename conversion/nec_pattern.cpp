@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <set>
 #include <utility>
 
 #include "conversion/checked_table.h"
+#include "conversion/nec_numbers.h"
 
 namespace orvane {
 namespace {
@@ -22,63 +20,6 @@ constexpr std::size_t kDirectionColumns = 12;
 // The column header may follow its section heading after a few lines (a range and a phase line
 // when the pattern request gives a range).
 constexpr std::int32_t kMostLinesBeforeColumnHeader = 8;
-// More steps than any sweep asks for: a damaged FR card echo must not cost the memory of a huge one.
-constexpr std::int64_t kMostSweepSteps = 100000;
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r';
-}
-
-// The first `count` blank-separated fields of a line; fewer when it has fewer.
-template <std::size_t count>
-std::size_t Fields(std::string_view line, std::array<std::string_view, count>& fields) {
-  std::size_t found = 0;
-  std::size_t at = 0;
-  while (found < count) {
-    while (at < line.size() && IsBlank(line[at])) ++at;
-    if (at == line.size()) break;
-    const std::size_t start = at;
-    while (at < line.size() && !IsBlank(line[at])) ++at;
-    fields[found++] = line.substr(start, at - start);
-  }
-  return found;
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-bool AllDigits(std::string_view text) {
-  return !text.empty() && std::ranges::all_of(text, IsDigit);
-}
-
-// "-12.34" with `decimals` digits after the dot: the engine's fixed-point columns.
-bool IsFixedPoint(std::string_view text, std::size_t decimals) {
-  if (text.starts_with('-')) text.remove_prefix(1);
-  const std::size_t dot = text.find('.');
-  return dot != std::string_view::npos && AllDigits(text.substr(0, dot)) &&
-         text.size() - dot - 1 == decimals && AllDigits(text.substr(dot + 1));
-}
-
-// "-1.2345E+02" with `decimals` digits after the dot: the engine's field magnitudes.
-bool IsExponential(std::string_view text, std::size_t decimals) {
-  const std::size_t e = text.find('E');
-  if (e == std::string_view::npos) return false;
-  std::string_view exponent = text.substr(e + 1);
-  if (!exponent.starts_with('+') && !exponent.starts_with('-')) return false;
-  exponent.remove_prefix(1);
-  return IsFixedPoint(text.substr(0, e), decimals) && AllDigits(exponent);
-}
-
-// An angle printed with two decimals, in hundredths of a degree.
-std::int64_t Hundredths(std::string_view text) {
-  const bool negative = text.starts_with('-');
-  std::int64_t value = 0;
-  for (const char c : text) {
-    if (IsDigit(c)) value = value * 10 + (c - '0');
-  }
-  return negative ? -value : value;
-}
 
 std::string Line(std::int32_t lineNumber) {
   return "line " + GroupedNumber(lineNumber);
@@ -104,82 +45,6 @@ std::string Direction(std::int64_t theta, std::int64_t phi) {
 
 std::string Range(std::int64_t first, std::int64_t last) {
   return first == last ? Degrees(first) : Degrees(first) + " to " + Degrees(last);
-}
-
-// A number exactly: mantissa * 10^exponent.
-struct Decimal {
-  std::int64_t mantissa = 0;
-  int exponent = 0;
-};
-
-// "1.4100E+01" or "1.44000E+02" as printed by the engine; none for anything else.
-std::optional<Decimal> ExponentialNumber(std::string_view number) {
-  const std::size_t e = number.find_first_of("Ee");
-  if (e == std::string_view::npos) return std::nullopt;
-  const std::string_view mantissa = number.substr(0, e);
-  std::string_view exponentText = number.substr(e + 1);
-  const bool negativeExponent = exponentText.starts_with('-');
-  if (exponentText.starts_with('-') || exponentText.starts_with('+')) exponentText.remove_prefix(1);
-  if (!AllDigits(exponentText) || exponentText.size() > 3) return std::nullopt;
-  const std::size_t dot = mantissa.find('.');
-  const std::string_view whole = mantissa.substr(0, dot);
-  const std::string_view decimals =
-      dot == std::string_view::npos ? std::string_view() : mantissa.substr(dot + 1);
-  if (!AllDigits(whole) || (dot != std::string_view::npos && !AllDigits(decimals)) ||
-      whole.size() + decimals.size() > 15) {
-    return std::nullopt;
-  }
-  Decimal value;
-  for (const char c : std::string(whole) + std::string(decimals)) {
-    value.mantissa = value.mantissa * 10 + (c - '0');
-  }
-  value.exponent = (negativeExponent ? -1 : 1) * std::atoi(std::string(exponentText).c_str()) -
-                   static_cast<int>(decimals.size());
-  return value;
-}
-
-// The shortest decimal of a number that is not negative: "14.1", "0.005", "1000".
-std::string ShortestDecimal(Decimal value) {
-  std::string digits = std::to_string(value.mantissa);
-  long point = static_cast<long>(digits.size()) + value.exponent;  // digits before the point
-  if (point < 1) {
-    digits.insert(0, static_cast<std::size_t>(1 - point), '0');
-    point = 1;
-  }
-  if (static_cast<std::size_t>(point) > digits.size()) digits.resize(point, '0');
-  std::string integer = digits.substr(0, static_cast<std::size_t>(point));
-  std::string fraction = digits.substr(static_cast<std::size_t>(point));
-  integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size() - 1));
-  fraction.erase(fraction.find_last_not_of('0') + 1);
-  return fraction.empty() ? integer : integer + "." + fraction;
-}
-
-double ToDouble(Decimal value) {
-  return static_cast<double>(value.mantissa) * std::pow(10.0, value.exponent);
-}
-
-// A frequency as the engine's heading prints it, "1.4400E+02".
-std::string AsHeading(double mhz) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.4E", mhz);
-  return text;
-}
-
-// first + count * step exactly, when the digits fit.
-std::optional<Decimal> Sum(Decimal first, std::int64_t count, Decimal step) {
-  const int exponent = std::min(first.exponent, step.exponent);
-  const auto scaled = [&](Decimal value) -> std::optional<std::int64_t> {
-    std::int64_t mantissa = value.mantissa;
-    for (int k = value.exponent; k > exponent; --k) {
-      if (mantissa > INT64_MAX / 10) return std::nullopt;
-      mantissa *= 10;
-    }
-    return mantissa;
-  };
-  const auto a = scaled(first);
-  const auto b = scaled(step);
-  if (!a || !b || (count != 0 && *b > (INT64_MAX - *a) / count)) return std::nullopt;
-  return Decimal{*a + count * *b, exponent};
 }
 
 // The distinct values of an angle in a section: a flag per hundredth of 0 to 360 degrees, where
@@ -225,64 +90,6 @@ class DistinctAngles {
 
 }  // namespace
 
-// The frequencies of the FR card in force, with all the digits its echo gives, so that the steps
-// of a fine sweep, which the headings print alike, are told apart. Each heading is matched to
-// the step after the last one matched (the engine runs a sweep in order), else to the same step
-// again (further patterns at the last frequency), else to the first step it prints as.
-class NecOutputReader::Frequencies {
- public:
-  // "DATA CARD No:   2 FR   0     3     0     0  1.44000E+02  1.00000E-03 ..."
-  void CardEcho(std::string_view line) {
-    std::array<std::string_view, 11> fields;
-    if (Fields(line, fields) != fields.size() || fields[0] != "DATA" || fields[4] != "FR") return;
-    steps_.clear();
-    matched_.reset();
-    const auto first = ExponentialNumber(fields[9]);
-    const auto step = ExponentialNumber(fields[10]);
-    if (!AllDigits(fields[5]) || !AllDigits(fields[6]) || fields[6].size() > 6 || !first ||
-        !step) {
-      return;
-    }
-    const bool multiplied = fields[5] != "0";
-    const std::int64_t count = std::clamp<std::int64_t>(std::atoll(std::string(fields[6]).c_str()),
-                                                        1, kMostSweepSteps);
-    double mhz = ToDouble(*first);
-    for (std::int64_t k = 0; k < count; ++k) {
-      std::optional<Decimal> exact = multiplied ? std::nullopt : Sum(*first, k, *step);
-      if (!exact) {
-        // Multiplied steps are named with the card's six digits.
-        char text[32];
-        std::snprintf(text, sizeof text, "%.5E", mhz);
-        exact = ExponentialNumber(text);
-      }
-      if (exact) steps_.push_back({ShortestDecimal(*exact), AsHeading(ToDouble(*exact))});
-      mhz = multiplied ? mhz * ToDouble(*step) : mhz + ToDouble(*step);
-    }
-  }
-
-  // The name of the frequency of a heading that prints `number` ("1.4400E+02").
-  std::optional<std::string> Heading(std::string_view number) {
-    if (matched_ && *matched_ + 1 < steps_.size() && steps_[*matched_ + 1].heading == number) {
-      ++*matched_;
-    } else if (!matched_ || steps_[*matched_].heading != number) {
-      matched_.reset();
-      for (std::size_t k = 0; k < steps_.size() && !matched_; ++k) {
-        if (steps_[k].heading == number) matched_ = k;
-      }
-    }
-    if (matched_) return steps_[*matched_].name;
-    return std::nullopt;
-  }
-
- private:
-  struct Step {
-    std::string name;     // "144.001"
-    std::string heading;  // "1.4400E+02"
-  };
-  std::vector<Step> steps_;
-  std::optional<std::size_t> matched_;
-};
-
 struct NecOutputReader::Section {
   explicit Section(bool overGround) : overGround(overGround) {}
 
@@ -300,7 +107,7 @@ struct NecOutputReader::Section {
   std::optional<std::string> firstFault;
 };
 
-NecOutputReader::NecOutputReader() : frequencies_(std::make_unique<Frequencies>()) {}
+NecOutputReader::NecOutputReader() = default;
 NecOutputReader::~NecOutputReader() = default;
 
 bool ShowsEngineOutput(std::string_view line) {
@@ -310,7 +117,7 @@ bool ShowsEngineOutput(std::string_view line) {
 
 std::optional<std::string> FrequencyHeadingMhz(std::string_view line) {
   std::array<std::string_view, 5> fields;
-  if (Fields(line, fields) != 4 || fields[0] != "FREQUENCY" || fields[1] != ":" ||
+  if (NecFields(line, fields) != 4 || fields[0] != "FREQUENCY" || fields[1] != ":" ||
       fields[3] != "MHz") {
     return std::nullopt;
   }
@@ -325,7 +132,7 @@ void NecOutputReader::AddLine(std::string_view line) {
   switch (state_) {
     case State::kDirections: {
       const std::size_t start = line.find_first_not_of(" \t");
-      if (start != std::string_view::npos && (IsDigit(line[start]) || line[start] == '-')) {
+      if (start != std::string_view::npos && (IsDecimalDigit(line[start]) || line[start] == '-')) {
         AddDirectionLine(line);
         return;
       }
@@ -333,7 +140,7 @@ void NecOutputReader::AddLine(std::string_view line) {
       break;
     }
     case State::kColumnHeader:
-      if (Fields(line, fields) == fields.size() && fields[0] == "THETA" && fields[1] == "PHI" &&
+      if (NecFields(line, fields) == fields.size() && fields[0] == "THETA" && fields[1] == "PHI" &&
           fields[4] == "TOTAL") {
         gainColumns_[0] = fields[2];
         gainColumns_[1] = fields[3];
@@ -349,7 +156,7 @@ void NecOutputReader::AddLine(std::string_view line) {
       }
       break;
     case State::kUnitsHeader:
-      if (Fields(line, fields) >= 1 && fields[0] == "DEGREES") {
+      if (NecFields(line, fields) >= 1 && fields[0] == "DEGREES") {
         state_ = State::kDirections;
         section_ = std::make_unique<Section>(overGround_);
         section_->lastLine = lineNumber_;
@@ -368,19 +175,19 @@ void NecOutputReader::Search(std::string_view line) {
   if (environmentNext_ && line.find_first_not_of(" \t\r") != std::string_view::npos) {
     environmentNext_ = false;
     std::array<std::string_view, 3> fields;
-    overGround_ = !(Fields(line, fields) == 2 && fields[0] == "FREE" && fields[1] == "SPACE");
+    overGround_ = !(NecFields(line, fields) == 2 && fields[0] == "FREE" && fields[1] == "SPACE");
   }
   if (line.find("RADIATION PATTERNS") != std::string_view::npos) {
     StartHeading();
   } else if (line.find("ANTENNA ENVIRONMENT") != std::string_view::npos) {
     environmentNext_ = true;
   } else if (line.find("DATA CARD") != std::string_view::npos) {
-    frequencies_->CardEcho(line);
+    sweep_.ReadCardEcho(line);
   } else if (line.find("FREQUENCY") != std::string_view::npos) {
     if (auto mhz = FrequencyHeadingMhz(line)) {
       std::array<std::string_view, 3> fields;
-      Fields(line, fields);
-      auto swept = frequencies_->Heading(fields[2]);
+      NecFields(line, fields);
+      auto swept = sweep_.NameOfHeading(fields[2]);
       frequencyMhz_ = swept ? std::move(swept) : std::move(mhz);
     }
   }
@@ -394,7 +201,7 @@ void NecOutputReader::StartHeading() {
 
 void NecOutputReader::AddDirectionLine(std::string_view line) {
   std::array<std::string_view, kDirectionColumns + 1> fields;
-  std::size_t count = Fields(line, fields);
+  std::size_t count = NecFields(line, fields);
   // The engine leaves SENSE blank where there is no field (both gains -999.99).
   constexpr std::size_t kSense = 7;
   if (count > kSense && count <= kDirectionColumns && !fields[kSense].empty() &&

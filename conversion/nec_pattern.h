@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/sweep_names.h"
 #include "conversion/value_table.h"
 
 // The text output of a NEC-2 engine such as nec2c, read as a source of full-sphere patterns. For
@@ -67,7 +68,6 @@ class NecOutputReader {
 
  private:
   struct Section;
-  class Frequencies;
   enum class State { kSearching, kColumnHeader, kUnitsHeader, kDirections };
 
   void Search(std::string_view line);
@@ -82,7 +82,7 @@ class NecOutputReader {
   State state_ = State::kSearching;
   std::int32_t headingLine_ = 0;
   std::optional<std::string> frequencyMhz_;
-  std::unique_ptr<Frequencies> frequencies_;
+  SweepNames sweep_;
   bool sawHeading_ = false;
   bool environmentNext_ = false;  // the line after "ANTENNA ENVIRONMENT" names it
   bool overGround_ = false;

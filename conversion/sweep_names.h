@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orvane {
+
+// The frequencies of the FR card in force, with all the digits its echo gives, so that the steps
+// of a fine sweep, which the engine's headings print alike ("1.4400E+02" for 144.001 and
+// 144.002 MHz), are told apart. Each heading is matched to the step after the last one matched
+// (the engine runs a sweep in order), else to the same step again (further patterns at the last
+// frequency), else to the first step it prints as.
+class SweepNames {
+ public:
+  // A card echo, "DATA CARD No:   2 FR   0     3     0     0  1.44000E+02  1.00000E-03 ...",
+  // starts a new sweep; any other line is ignored.
+  void ReadCardEcho(std::string_view line);
+
+  // The name of the frequency ("144.001") of a heading that prints `number` ("1.4400E+02");
+  // none when no step of the sweep prints so.
+  std::optional<std::string> NameOfHeading(std::string_view number);
+
+ private:
+  struct Step {
+    std::string name;     // "144.001"
+    std::string heading;  // "1.4400E+02"
+  };
+  std::vector<Step> steps_;
+  std::optional<std::size_t> matched_;
+};
+
+}  // namespace orvane
