@@ -11,6 +11,8 @@
 #include <random>
 #include <string_view>
 
+#include "support/utf8.h"
+
 namespace orvane {
 namespace {
 
@@ -68,7 +70,9 @@ int CreateTemporaryFile(const std::string& folder, const std::string& resultName
   const EndingSignalsHeld held;
   const int folderFd = HoldFolder(folder);
   if (folderFd < 0) return -1;
-  const std::string stem = "." + resultName.substr(0, kLongestStem) + std::string(kMark);
+  // Cut between characters: a file name of ours is UTF-8 whenever the result's is.
+  const std::string stem =
+      "." + std::string(Utf8Prefix(resultName, kLongestStem)) + std::string(kMark);
   for (int attempt = 0; attempt < kMostTries; ++attempt) {
     std::string name = stem + RandomLetters();
     const int fd =

@@ -33,9 +33,9 @@ struct PendingRemoval::Record {
 
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int kOtherSignalsFromOutside[] = {SIGPIPE, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,  SIGVTALRM,
-                                            SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+constexpr int kSignalsFromOutside[] = {SIGINT,  SIGTERM, SIGHUP,  SIGPIPE,   SIGQUIT,
+                                       SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF,
+                                       SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 std::atomic<PendingRemoval::Record*> records{nullptr};
 // RemovePendingFiles calls under way. While there is one, a settled record is not freed: that
@@ -107,19 +107,6 @@ void RemoveAndEnd(int signal) {
   errno = savedErrno;
 }
 
-void RemovePendingFilesOn(const sigset_t& signals) {
-  for (int signal = 1; signal < NSIG; ++signal) {
-    if (sigismember(&signals, signal) != 1) continue;
-    struct sigaction current {};
-    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-    struct sigaction handler {};
-    handler.sa_handler = RemoveAndEnd;
-    // The other signals of the set wait while the files are removed.
-    handler.sa_mask = signals;
-    ::sigaction(signal, &handler, nullptr);
-  }
-}
-
 }  // namespace
 
 PendingRemoval::PendingRemoval(const std::string& path) : record_(RecordFor(AT_FDCWD, path)) {}
@@ -162,24 +149,26 @@ void RemovePendingFiles() {
   removing.fetch_sub(1);
 }
 
-void RemovePendingFilesOnEndingSignals() {
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (int signal : kEndingSignals) sigaddset(&ending, signal);
-  RemovePendingFilesOn(ending);
-}
-
 sigset_t SignalsFromOutside() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : kEndingSignals) sigaddset(&set, signal);
-  for (int signal : kOtherSignalsFromOutside) sigaddset(&set, signal);
+  for (int signal : kSignalsFromOutside) sigaddset(&set, signal);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
   return set;
 }
 
 void RemovePendingFilesOnSignalsFromOutside() {
-  RemovePendingFilesOn(SignalsFromOutside());
+  const sigset_t signals = SignalsFromOutside();
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&signals, signal) != 1) continue;
+    struct sigaction current {};
+    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+    struct sigaction handler {};
+    handler.sa_handler = RemoveAndEnd;
+    // The other signals of the set wait while the files are removed.
+    handler.sa_mask = signals;
+    ::sigaction(signal, &handler, nullptr);
+  }
 }
 
 }  // namespace orvane

@@ -43,19 +43,17 @@ class PendingRemoval {
 // Removes every file still recorded. Async-signal-safe.
 void RemovePendingFiles();
 
-// SIGINT, SIGTERM and SIGHUP, unless the program started with one of them ignored (as nohup
-// does), remove the pending files and then end the program by the same signal, as they would
-// have without the handler.
-void RemovePendingFilesOnEndingSignals();
-
 // Every signal whose default action ends the process and that can come from outside it (INT,
 // TERM, HUP, PIPE, QUIT, USR1, USR2, ALRM, VTALRM, PROF, XCPU, IO, PWR, STKFLT and the real-time
 // signals). The faults (SEGV, BUS, FPE, ILL, SYS, TRAP, ABRT) are not among them: the program's
 // state cannot be trusted then.
 sigset_t SignalsFromOutside();
 
-// As RemovePendingFilesOnEndingSignals, for every signal of SignalsFromOutside: its parent sees
-// the signal that ended the program (a shell: status 128 + its number).
+// Each signal of SignalsFromOutside, unless the program started with it ignored (as nohup does
+// SIGHUP), removes the pending files and then ends the program by the same signal, as it would
+// have without the handler: its parent sees that signal (a shell: status 128 + its number). Both
+// programs install it first; a signal ignored afterwards (the window program's SIGPIPE and
+// SIGXFSZ, support/write_signals.h) stays ignored.
 void RemovePendingFilesOnSignalsFromOutside();
 
 }  // namespace orvane

@@ -73,4 +73,11 @@ std::size_t Utf8Length(std::string_view text) {
   return count;
 }
 
+std::string_view Utf8Prefix(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  std::size_t end = 0;
+  for (std::size_t next = 0; next <= bytes; NextUtf8(text, next)) end = next;
+  return text.substr(0, end);
+}
+
 }  // namespace orvane

@@ -22,4 +22,8 @@ std::size_t LastUtf8Start(std::string_view text);
 // How many characters NextUtf8 finds in the text.
 std::size_t Utf8Length(std::string_view text);
 
+// The longest start of the text that is at most `bytes` long and ends between two of the
+// characters NextUtf8 finds: a name cut to fit never ends in part of a character.
+std::string_view Utf8Prefix(std::string_view text, std::size_t bytes);
+
 }  // namespace orvane

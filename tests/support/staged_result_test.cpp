@@ -265,7 +265,7 @@ TEST_P(EndingWhileWriting, LeavesTheOldFileOrNone) {
   const EndingCase& c = GetParam();
   WriteFile(dir_ / "old.txt", "old\r\n");
   const auto writeBoth = [&] {
-    RemovePendingFilesOnEndingSignals();
+    RemovePendingFilesOnSignalsFromOutside();
     OpenFile(PathOf("old.txt"), FileMode::kWrite, 2);
     OpenFile(PathOf("new.txt"), FileMode::kWrite, 3);
     for (int line = 0; line < 1000; ++line) {

@@ -57,5 +57,38 @@ TEST(Utf8Test, BrokenSequencesAreSingleBytes) {
   }
 }
 
+// A name cut to a length in bytes ends on a character boundary: 124 'é' (248 bytes) cut to 247
+// keep 123 of them, not a lone lead byte.
+TEST(Utf8Test, PrefixEndsBetweenCharacters) {
+  std::string eAcute;
+  for (int k = 0; k < 124; ++k) eAcute += "\xC3\xA9";
+  struct Case {
+    std::string text;
+    std::size_t bytes;
+    std::string prefix;
+  };
+  const Case cases[] = {
+      {"abc", 5, "abc"},
+      {"abc", 3, "abc"},
+      {"abc", 2, "ab"},
+      {"abc", 0, ""},
+      {eAcute, 248, eAcute},
+      {eAcute, 247, eAcute.substr(0, 246)},
+      {eAcute, 246, eAcute.substr(0, 246)},
+      {"a\xE2\x82\xAC" "b", 3, "a"},  // inside a 3-byte sequence
+      {"a\xE2\x82\xAC" "b", 4, "a\xE2\x82\xAC"},
+      {"\xF0\x90\x80\x80", 3, ""},
+      {"\xC3\xA9\xF0\x90\x80\x80x", 5, "\xC3\xA9"},
+      // Bytes that are no whole character stand alone, so they may be cut after.
+      {"a\xC3" "b", 2, "a\xC3"},
+      {"\x80\x80\x80", 2, "\x80\x80"},
+      {"\xE2\x82" "bc", 1, "\xE2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text) + " to " + std::to_string(c.bytes));
+    EXPECT_EQ(Utf8Prefix(c.text, c.bytes), c.prefix);
+  }
+}
+
 }  // namespace
 }  // namespace orvane
