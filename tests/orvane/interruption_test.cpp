@@ -34,6 +34,7 @@
 #include "tests/harness/file_bytes.h"
 #include "tests/harness/expected_result.h"
 #include "tests/harness/ff_table.h"
+#include "tests/harness/forwarding_file_calls.h"
 #include "tests/harness/headless_console.h"
 #include "tests/harness/open_descriptors.h"
 #include "tests/harness/temp_dir.h"
@@ -58,25 +59,16 @@ constexpr std::int64_t kValueLines = 65341;
 
 // The system's own calls, counted, so that a run can be stopped after a drawn number of reads of
 // the table or writes of the result.
-class CountingFileCalls final : public FileCalls {
+class CountingFileCalls final : public testing::ForwardingFileCalls {
  public:
-  int Open(const char* path, int flags, mode_t mode) override {
-    return PosixFileCalls().Open(path, flags, mode);
-  }
   ssize_t Read(int fd, void* buffer, std::size_t size) override {
     reads.fetch_add(1, std::memory_order_relaxed);
-    return PosixFileCalls().Read(fd, buffer, size);
+    return ForwardingFileCalls::Read(fd, buffer, size);
   }
   ssize_t WriteV(int fd, const iovec* pieces, int count) override {
     writes.fetch_add(1, std::memory_order_relaxed);
-    return PosixFileCalls().WriteV(fd, pieces, count);
+    return ForwardingFileCalls::WriteV(fd, pieces, count);
   }
-  int Poll(int fd, short events, int timeoutMs) override {
-    return PosixFileCalls().Poll(fd, events, timeoutMs);
-  }
-  int IsFolder(int fd) override { return PosixFileCalls().IsFolder(fd); }
-  bool FolderExists(const char* path) override { return PosixFileCalls().FolderExists(path); }
-  void Close(int fd) override { PosixFileCalls().Close(fd); }
 
   std::atomic<std::int64_t> reads{0};
   std::atomic<std::int64_t> writes{0};

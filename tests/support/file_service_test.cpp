@@ -27,6 +27,7 @@
 #include "support/posix_file.h"
 #include "tests/harness/device_node.h"
 #include "tests/harness/file_bytes.h"
+#include "tests/harness/forwarding_file_calls.h"
 #include "tests/harness/line_cases.h"
 #include "tests/harness/temp_dir.h"
 
@@ -51,7 +52,7 @@ std::uint32_t TakeError() {
 
 // The real calls, except that reads deliver at most pieceSize bytes and chosen reads, writes or
 // opens fail with a chosen errno.
-class ScriptedFileCalls final : public FileCalls {
+class ScriptedFileCalls final : public testing::ForwardingFileCalls {
  public:
   std::size_t pieceSize = std::numeric_limits<std::size_t>::max();
   // The next readFailures reads that would deliver the byte at failOffset fail with readError.
@@ -68,7 +69,7 @@ class ScriptedFileCalls final : public FileCalls {
       --openFailures;
       return -openError;
     }
-    int fd = PosixFileCalls().Open(path, flags, mode);
+    int fd = ForwardingFileCalls::Open(path, flags, mode);
     if (fd >= 0) delivered_[fd] = 0;
     return fd;
   }
@@ -79,7 +80,7 @@ class ScriptedFileCalls final : public FileCalls {
       --readFailures;
       return -readError;
     }
-    ssize_t count = PosixFileCalls().Read(fd, buffer, want);
+    ssize_t count = ForwardingFileCalls::Read(fd, buffer, want);
     if (count > 0) done += static_cast<std::uint64_t>(count);
     return count;
   }
@@ -88,14 +89,8 @@ class ScriptedFileCalls final : public FileCalls {
       --writeFailures;
       return -writeError;
     }
-    return PosixFileCalls().WriteV(fd, pieces, count);
+    return ForwardingFileCalls::WriteV(fd, pieces, count);
   }
-  int Poll(int fd, short events, int timeoutMs) override {
-    return PosixFileCalls().Poll(fd, events, timeoutMs);
-  }
-  int IsFolder(int fd) override { return PosixFileCalls().IsFolder(fd); }
-  bool FolderExists(const char* path) override { return PosixFileCalls().FolderExists(path); }
-  void Close(int fd) override { PosixFileCalls().Close(fd); }
 
  private:
   std::map<int, std::uint64_t> delivered_;

@@ -6,15 +6,7 @@
 #
 #   tools/bench/idle_cpu.sh [BUILD_DIR]       (default: $ORVANE_BUILD, else build/default)
 set -euo pipefail
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-export ORVANE_BUILD=${1:-${ORVANE_BUILD:-$source_dir/build/default}}
-export ORVANE_SOURCE=$source_dir
-source "$source_dir/tests/e2e/lib.sh"
-source "$source_dir/tools/bench/cpu_usage.sh"
-
-e2e_init
-cpu_silent_audio
-e2e_start_xvfb
+source "$(dirname "$0")/silent_window.sh" "${1:-}"
 e2e_start "$E2E_BUILD/tools/console_demo"
 e2e_wait_row 23 '^ Filler line 17 *$'
 cpu_measure "idle console"

@@ -7,15 +7,7 @@
 #
 #   tools/bench/pause_cpu.sh [BUILD_DIR]       (default: $ORVANE_BUILD, else build/default)
 set -euo pipefail
-source_dir=$(cd "$(dirname "$0")/../.." && pwd)
-export ORVANE_BUILD=${1:-${ORVANE_BUILD:-$source_dir/build/default}}
-export ORVANE_SOURCE=$source_dir
-source "$source_dir/tests/e2e/lib.sh"
-source "$source_dir/tools/bench/cpu_usage.sh"
-
-e2e_init
-cpu_silent_audio
-e2e_start_xvfb
+source "$(dirname "$0")/silent_window.sh" "${1:-}"
 cd "$E2E_WORK"
 e2e_start "$E2E_BUILD/orvane/orvane"
 e2e_wait_row 10 "^ Enter FFTab's file name"
