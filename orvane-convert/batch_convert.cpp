@@ -31,6 +31,7 @@
 #include "orvane-convert/result_file.h"
 #include "orvane-convert/table_conversion.h"
 #include "orvane-convert/temporary_files.h"
+#include "support/file_replacement.h"
 
 #ifndef ORVANE_VERSION
 #error "ORVANE_VERSION must be defined by the build"
@@ -88,11 +89,6 @@ int FolderRefusal(const std::string& folder) {
   if (!S_ISDIR(status.st_mode)) return ENOTDIR;
   if (::faccessat(AT_FDCWD, name.c_str(), W_OK | X_OK, AT_EACCESS) != 0) return errno;
   return 0;
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
 // A picture needs a file to stand beside: "/dev/null.svg" is no place for one.

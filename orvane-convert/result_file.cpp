@@ -11,41 +11,14 @@
 #include <system_error>
 
 #include "orvane-convert/temporary_files.h"
+#include "support/file_replacement.h"
 #include "support/shared_folder_rule.h"
 
 namespace orvane {
 namespace {
 
-// Linux's own bound on symlinks followed while resolving one name.
-constexpr int kMostSymlinks = 40;
-
 WriteFailure Failed(const char* step) {
   return WriteFailure{step, errno, {}, 0};
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The name a chain of symlinks ends at (the first name that is not a symlink, or that does not
-// exist); nothing, with errno, when the chain loops or cannot be read.
-std::optional<std::string> FinalName(std::string path) {
-  for (int hop = 0; hop <= kMostSymlinks; ++hop) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length < 0) return std::nullopt;
-    target.resize(static_cast<std::size_t>(length));
-    path = target.starts_with('/') ? target : FolderOf(path) + target;
-  }
-  errno = ELOOP;
-  return std::nullopt;
-}
-
-std::string NameOf(const std::string& path) {
-  return path.substr(FolderOf(path).size());
 }
 
 std::optional<WriteFailure> WriteAll(int fd, std::string_view bytes) {
@@ -100,18 +73,18 @@ ResultTarget ResolveResult(const std::string& name) {
     } else if (!S_ISREG(followed.st_mode)) {
       // Opened by the name given: links such as /dev/stdout lead to no name of their own.
       target.kind = ResultTarget::Kind::kInPlace;
-    } else if (std::optional<std::string> final = FinalName(name)) {
+    } else if (std::string final = name; const int error = FollowSymlinks(final)) {
+      target.error = -error;
+    } else {
       struct stat status {};
       // A name that leads to no file name (a deleted file held open) cannot be replaced.
-      if (::lstat(final->c_str(), &status) == 0 && status.st_dev == followed.st_dev &&
+      if (::lstat(final.c_str(), &status) == 0 && status.st_dev == followed.st_dev &&
           status.st_ino == followed.st_ino) {
         target.kind = ResultTarget::Kind::kRegularFile;
-        target.path = *final;
+        target.path = final;
       } else {
         target.error = ENOENT;
       }
-    } else {
-      target.error = errno;
     }
     return target;
   }
@@ -119,11 +92,11 @@ ResultTarget ResolveResult(const std::string& name) {
     target.error = errno;
     return target;
   }
-  if (std::optional<std::string> final = FinalName(name)) {
-    target.kind = ResultTarget::Kind::kNewFile;
-    target.path = *final;
+  if (std::string final = name; const int error = FollowSymlinks(final)) {
+    target.error = -error;
   } else {
-    target.error = errno;
+    target.kind = ResultTarget::Kind::kNewFile;
+    target.path = final;
   }
   return target;
 }
@@ -182,11 +155,8 @@ std::optional<WriteFailure> ReplacementBatch::Add(const ResultTarget& target,
 
   std::optional<WriteFailure> failure;
   if (target.kind == ResultTarget::Kind::kRegularFile) {
-    // Where the process may not give the file away, the group alone may still be kept.
-    if (::fchown(file.fd, target.existing.st_uid, target.existing.st_gid) != 0) {
-      (void)::fchown(file.fd, static_cast<uid_t>(-1), target.existing.st_gid);
-    }
-    if (::fchmod(file.fd, target.existing.st_mode & 0777) != 0) {
+    if (const int error = TakeModeAndOwner(file.fd, target.existing); error != 0) {
+      errno = -error;
       failure = Failed("setting the mode");
     }
   } else if (::fchmod(file.fd, 0666 & ~umask_) != 0) {

@@ -8,11 +8,12 @@
 #include <deque>
 #include <vector>
 
+#include "support/file_replacement.h"
+
 namespace orvane {
 namespace {
 
 // Linux's own bound on symlinks followed while resolving one name.
-constexpr int kMostSymlinks = 40;
 
 std::deque<std::string> Parts(const std::string& path) {
   std::deque<std::string> parts;

@@ -11,40 +11,19 @@
 #include <optional>
 #include <random>
 
+#include "support/file_replacement.h"
 #include "support/posix_file.h"
 #include "support/shared_folder_rule.h"
+#include "support/utf8.h"
 
 namespace orvane {
 namespace {
 
-// Linux's own bound on symlinks followed while resolving one name.
-constexpr int kMostSymlinks = 40;
 // Room in a file name for the temporary's dot and suffix.
 constexpr std::size_t kLongestTemporaryStem = NAME_MAX - 8;
 // A name that changes under the open this often (another program replacing it as fast) is
 // given up on.
 constexpr int kMostAttempts = 8;
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The name a chain of symlinks ends at (the first name that is not a symlink, or that does not
-// exist), or -errno when the chain loops or cannot be read.
-int FinalName(std::string& path) {
-  for (int hop = 0; hop <= kMostSymlinks; ++hop) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) return errno == ENOENT ? 0 : -errno;
-    if (!S_ISLNK(status.st_mode)) return 0;
-    std::string target(PATH_MAX, '\0');
-    const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-    if (length < 0) return -errno;
-    target.resize(static_cast<std::size_t>(length));
-    path = target.starts_with('/') ? target : FolderOf(path) + target;
-  }
-  return -ELOOP;
-}
 
 bool SameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -70,9 +49,9 @@ int LockForWriting(int fd) {
 std::string TemporaryName(const std::string& target) {
   static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   thread_local std::mt19937_64 random{std::random_device{}()};
-  const std::size_t slash = target.rfind('/');
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temporary = FolderOf(target) + "." + name.substr(0, kLongestTemporaryStem) + ".";
+  // A name cut to fit ends between two characters, so that the temporary's name is UTF-8 too.
+  std::string temporary =
+      FolderOf(target) + "." + std::string(Utf8Prefix(NameOf(target), kLongestTemporaryStem)) + ".";
   std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
   for (int k = 0; k < 6; ++k) temporary += kLetters[letter(random)];
   return temporary;
@@ -91,7 +70,7 @@ int StagedFile::Open(const std::string& name, int streamFlags) {
   const int writing = O_WRONLY | O_CLOEXEC | O_NOCTTY | streamFlags;
   for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
     std::string final = name;
-    if (const int error = FinalName(final); error != 0) return error;
+    if (const int error = FollowSymlinks(final); error != 0) return error;
     struct stat status {};
     const bool exists = ::lstat(final.c_str(), &status) == 0;
     if (!exists && errno != ENOENT) return -errno;
@@ -159,13 +138,9 @@ int StagedFile::Open(const std::string& name, int streamFlags) {
     written_ = created;
     // The replacement keeps the permission bits, and the owner and group where the process may
     // set them; a new file gets those its empty file was created with.
-    if (exists && ::fchown(written_, held.st_uid, held.st_gid) != 0) {
-      (void)::fchown(written_, static_cast<uid_t>(-1), held.st_gid);
-    }
-    if (::fchmod(written_, held.st_mode & 0777) != 0) {
-      const int error = errno;
+    if (const int error = TakeModeAndOwner(written_, held); error != 0) {
       Discard();
-      return -error;
+      return error;
     }
     return 0;
   }

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/error_state.h"
@@ -243,6 +244,36 @@ TEST_F(StagedResultTest, TheLongestNameIsWritten) {
   CloseFile(2);
   EXPECT_EQ(TakeError(), 0u);
   EXPECT_EQ(ReadFile(dir_ / name), "new\r\n");
+  EXPECT_EQ(FolderEntries(dir_.path()), std::vector<std::string>{name});
+}
+
+// Whether bytes are UTF-8: each lead byte followed by as many continuation bytes as it says.
+bool IsUtf8(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead >> 5 == 0x6 ? 2 : lead >> 4 == 0xe ? 3
+                             : lead >> 3 == 0x1e ? 4 : 0;
+    if (length == 0 || at + length > bytes.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(bytes[at + k]) & 0xc0) != 0x80) return false;
+    }
+    at += length;
+  }
+  return true;
+}
+
+// A name of two-byte characters cut to fit the temporary file's suffix is cut between two of them.
+TEST_F(StagedResultTest, ATemporaryNameCutToFitIsUtf8) {
+  std::string name;
+  for (int k = 0; k < 124; ++k) name += "\u00e9";
+  name += ".txt";
+  OpenFile(PathOf(name), FileMode::kWrite, 2);
+  WriteLine(2, "new");
+  const std::vector<std::string> whileOpen = FolderEntries(dir_.path());
+  CloseFile(2);
+  EXPECT_EQ(TakeError(), 0u);
+  ASSERT_EQ(whileOpen.size(), 2u);
+  for (const std::string& entry : whileOpen) EXPECT_TRUE(IsUtf8(entry)) << entry;
   EXPECT_EQ(FolderEntries(dir_.path()), std::vector<std::string>{name});
 }
 
