@@ -128,6 +128,11 @@ std::optional<std::string> FrequencyHeadingMhz(std::string_view line) {
 
 void NecOutputReader::AddLine(std::string_view line) {
   ++lineNumber_;
+  if (feedBlock_) {
+    if (feedBlock_->AddLine(line)) return;
+    feedPoint_ = feedBlock_->Take();
+    feedBlock_.reset();
+  }
   std::array<std::string_view, 5> fields;
   switch (state_) {
     case State::kDirections: {
@@ -181,10 +186,13 @@ void NecOutputReader::Search(std::string_view line) {
     StartHeading();
   } else if (line.find("ANTENNA ENVIRONMENT") != std::string_view::npos) {
     environmentNext_ = true;
+  } else if (FeedPointBlock::IsTitle(line)) {
+    feedBlock_.emplace(lineNumber_);
   } else if (line.find("DATA CARD") != std::string_view::npos) {
     sweep_.ReadCardEcho(line);
   } else if (line.find("FREQUENCY") != std::string_view::npos) {
     if (auto mhz = FrequencyHeadingMhz(line)) {
+      feedPoint_ = NoFeedPointPrinted();
       std::array<std::string_view, 3> fields;
       NecFields(line, fields);
       auto swept = sweep_.NameOfHeading(fields[2]);
@@ -374,7 +382,8 @@ void NecOutputReader::EndSection(bool byOutputEnd) {
     }
   }
   state_ = State::kSearching;
-  ended_.push_back({frequencyMhz_, headingLine_, std::move(section->values), std::nullopt});
+  ended_.push_back(
+      {frequencyMhz_, headingLine_, std::move(section->values), std::nullopt, feedPoint_});
 }
 
 std::string NecOutputReader::SectionName() const {
@@ -386,7 +395,8 @@ void NecOutputReader::RefuseSection(NecRefusal::Kind kind, const std::string& wh
   section_.reset();
   ended_.push_back({frequencyMhz_, headingLine_, nullptr,
                     NecRefusal{kind, Line(headingLine_) + ": " + SectionName() +
-                                         " is not converted: " + why}});
+                                         " is not converted: " + why},
+                    feedPoint_});
 }
 
 void NecOutputReader::Finish() {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/feed_point.h"
 #include "conversion/sweep_names.h"
 #include "conversion/value_table.h"
 
@@ -44,6 +45,8 @@ struct NecSection {
   // over a ground theta 91 to 180 hold kNoDirectionValue.
   std::unique_ptr<ValueTable> values;
   std::optional<NecRefusal> refusal;  // otherwise: why the section is not converted
+  // The ANTENNA INPUT PARAMETERS printed at the section's frequency.
+  FeedPoint feedPoint = NoFeedPointPrinted();
 };
 
 // Reads an engine output line by line in one pass, keeping only the section being read: each
@@ -83,6 +86,8 @@ class NecOutputReader {
   std::int32_t headingLine_ = 0;
   std::optional<std::string> frequencyMhz_;
   SweepNames sweep_;
+  std::optional<FeedPointBlock> feedBlock_;  // while one is being read
+  FeedPoint feedPoint_ = NoFeedPointPrinted();  // of the frequency being read
   bool sawHeading_ = false;
   bool environmentNext_ = false;  // the line after "ANTENNA ENVIRONMENT" names it
   bool overGround_ = false;

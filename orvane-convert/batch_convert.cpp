@@ -24,11 +24,14 @@
 #include "orvane-convert/batch_options.h"
 #include "orvane-convert/cairo_picture.h"
 #include "orvane-convert/conversion_pool.h"
+#include "orvane-convert/html_report.h"
 #include "orvane-convert/pattern_picture.h"
 #include "orvane-convert/nec_conversion.h"
 #include "orvane-convert/noise_report.h"
 #include "orvane-convert/quoted_name.h"
 #include "orvane-convert/result_file.h"
+#include "orvane-convert/result_output.h"
+#include "orvane-convert/result_place_rules.h"
 #include "orvane-convert/table_conversion.h"
 #include "orvane-convert/temporary_files.h"
 #include "support/file_replacement.h"
@@ -103,7 +106,7 @@ std::optional<std::string> PictureRefusal(const BatchOptions& options) {
 
 // Whether anything asked for is told from a result's pattern.
 bool PatternWanted(const BatchOptions& options) {
-  return options.summary || options.noise || options.plot;
+  return options.summary || options.noise || options.plot || options.report;
 }
 
 // What stands at a name that is neither a folder nor a regular file.
@@ -230,29 +233,48 @@ std::optional<std::string> UpFrontPictureRefusal(const BatchOptions& options) {
   return std::nullopt;
 }
 
+// The report is written as a result is: its name must be free of folders' refusals before any
+// table is read.
+std::optional<std::string> ReportRefusal(const BatchOptions& options) {
+  if (!options.report) return std::nullopt;
+  const std::string report = QuotedName(options.report->path);
+  const ResultTarget target = ResolveResult(options.report->path);
+  switch (target.kind) {
+    case ResultTarget::Kind::kFolder:
+      return report + ": is a folder; give the report's file name, or --report alone with --out-dir";
+    case ResultTarget::Kind::kUnresolved:
+      return report + ": cannot write the report there: " + SystemReason(target.error);
+    case ResultTarget::Kind::kRefused:
+      return report + ": the report is not written: " + target.refusal;
+    case ResultTarget::Kind::kNewFile:
+    case ResultTarget::Kind::kRegularFile:
+      if (const int error = FolderRefusal(FolderOf(target.path))) {
+        return report + ": cannot write the report there: " + SystemReason(error);
+      }
+      return std::nullopt;
+    case ResultTarget::Kind::kInPlace:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
 // Writes the results in the order of their tables and reports in that order: a table's messages
 // wait until the replacements made before them are in place (or failed).
 class ResultWriter {
  public:
   // synced is called on the sync thread when a group's sync has ended (see ReplacementBatch).
+  // output, when given, is told of every result written and every refusal.
   ResultWriter(const BatchOptions& options, std::ostream& out, std::ostream& err,
-               std::function<void()> synced)
-      : options_(options), out_(out), err_(err), replacements_(std::move(synced)) {
-    for (const std::string& table : options.tables) {
-      if (table == kStandardStream) {
-        // A table read from standard input is as much a table as one named.
-        struct stat status {};
-        if (::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode)) {
-          tableIds_.insert({status.st_dev, status.st_ino});
-        }
-        continue;
-      }
-      if (auto id = IdentifyFile(table)) tableIds_.insert(*id);
-      tableNames_.insert(NameKey(table));
-    }
-  }
+               std::function<void()> synced, ResultOutput* output)
+      : options_(options),
+        out_(out),
+        err_(err),
+        rules_(options.tables),
+        replacements_(std::move(synced)),
+        output_(output) {}
 
   void Refused(const std::string& table, BatchFailure failure) {
+    if (output_) output_->Refused(table, failure);
     reports_.push_back({table, std::move(failure), std::nullopt, {}, std::nullopt});
   }
 
@@ -266,17 +288,26 @@ class ResultWriter {
       pattern = std::make_shared<const AnalysedPattern>(result.bytes);
     }
     if (options_.summary) written.lines = SummaryLine(QuotedName(name), pattern->figures);
+    std::optional<NoiseReport> noise;
     if (options_.noise) {
-      NoiseReport noise = NoiseReportOf(name, *pattern, *options_.noise);
-      written.lines += noise.lines;
-      written.notice = std::move(noise.refusal);
+      noise = NoiseReportOf(name, *pattern, *options_.noise);
+      written.lines += noise->lines;
+      written.notice = noise->refusal;
     }
+    const auto told = [&] {
+      if (output_) output_->Written({table, name, result, *pattern, noise ? &*noise : nullptr});
+    };
     if (name == kStandardStream) {
-      if (WriteToStandardOutput(table, result.bytes)) Written(std::move(written));
+      if (WriteToStandardOutput(table, result.bytes)) {
+        Written(std::move(written));
+        told();
+      }
       return;
     }
 
-    if (!Place(name, "result file", result.bytes, std::move(written)) || !options_.plot) return;
+    if (!Place(name, "result file", result.bytes, std::move(written))) return;
+    told();
+    if (!options_.plot) return;
     const std::string pictureName = PictureName(name, *options_.plot);
     const std::optional<std::string> picture =
         result.picture ? result.picture : PictureOf(options_, result, *pattern);
@@ -334,6 +365,12 @@ class ResultWriter {
 
   const std::set<BatchStatus>& statuses() const { return statuses_; }
 
+  // Writes a file made from every result (kind "report") as a result is written, reported under
+  // its own name.
+  void WriteWhole(const std::string& name, std::string_view kind, std::string_view bytes) {
+    Place(name, kind, bytes, Report{name, std::nullopt, std::nullopt, {}, std::nullopt});
+  }
+
  private:
   struct Report {
     std::string table;
@@ -350,7 +387,7 @@ class ResultWriter {
              Report written) {
     const std::string& table = written.table;
     const ResultTarget target = ResolveResult(name);
-    if (auto refusal = Refusal(table, name, target, kind)) {
+    if (auto refusal = rules_.Refusal(table, name, target, kind)) {
       Refused(table, std::move(*refusal));
       return false;
     }
@@ -392,13 +429,6 @@ class ResultWriter {
     statuses_.insert(failure.status);
   }
 
-  // The folder and the name identify a file that does not exist yet as well as one that does.
-  static std::pair<FileId, std::string> NameKey(const std::string& path) {
-    const std::string folder = FolderOf(path);
-    return {IdentifyFile(folder.empty() ? std::string(".") : folder).value_or(FileId{}),
-            path.substr(folder.size())};
-  }
-
   void Written(Report report) {
     if (!report.lines.empty() || report.notice) reports_.push_back(std::move(report));
   }
@@ -416,46 +446,6 @@ class ResultWriter {
     return {kResultNotWritten, std::move(message)};
   }
 
-  // A result must not replace a table given or a result of this run, whatever name leads there.
-  // Results are put in place while later tables are read: a table's name that does not exist
-  // yet must not be taken by a result either.
-  std::optional<BatchFailure> Refusal(const std::string& table, const std::string& name,
-                                      const ResultTarget& target,
-                                      std::string_view kind = "result file") {
-    const std::string result = "the " + std::string(kind) + " " + QuotedName(name);
-    const std::string refused = " would replace an FF Table file given; it was not written";
-    switch (target.kind) {
-      case ResultTarget::Kind::kFolder:
-        return BatchFailure{kResultNotWritten, result + " is a folder"};
-      case ResultTarget::Kind::kUnresolved:
-        return BatchFailure{kResultNotWritten,
-                            result + " cannot be written: " + SystemReason(target.error)};
-      case ResultTarget::Kind::kRefused:
-        return BatchFailure{kResultNotWritten, result + " is not written: " + target.refusal};
-      case ResultTarget::Kind::kRegularFile:
-        if (tableIds_.contains({target.existing.st_dev, target.existing.st_ino})) {
-          return BatchFailure{kResultNotWritten, result + refused};
-        }
-        break;
-      case ResultTarget::Kind::kNewFile:
-      case ResultTarget::Kind::kInPlace:
-        break;
-    }
-    const auto key = NameKey(target.path);
-    if (target.kind == ResultTarget::Kind::kNewFile && tableNames_.contains(key)) {
-      return BatchFailure{kResultNotWritten, result + refused};
-    }
-    const auto [writer, first] = writtenResults_.try_emplace(key, table);
-    if (!first) {
-      return BatchFailure{
-          kResultNotWritten,
-          result + " has already been written in this run from " +
-              (writer->second == table ? "the same FF Table, given twice" : "another FF Table") +
-              "; it was not written again"};
-    }
-    return std::nullopt;
-  }
-
   bool WriteToStandardOutput(const std::string& table, std::string_view bytes) {
     errno = 0;
     out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -470,10 +460,9 @@ class ResultWriter {
   const BatchOptions& options_;
   std::ostream& out_;
   std::ostream& err_;
-  std::set<FileId> tableIds_;
-  std::set<std::pair<FileId, std::string>> tableNames_;
-  std::map<std::pair<FileId, std::string>, std::string> writtenResults_;  // and the table's name
+  ResultPlaceRules rules_;
   ReplacementBatch replacements_;
+  ResultOutput* output_;
   std::deque<Report> reports_;
   std::deque<std::optional<WriteFailure>> settled_;  // outcomes not yet reported, in order
   std::set<BatchStatus> statuses_;
@@ -507,6 +496,7 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
   if (auto refusal = PictureRefusal(options)) return usageError(cairo.Refusal().value_or(*refusal));
   std::optional<std::string> refusal = UpFrontRefusal(options);
   if (!refusal) refusal = UpFrontPictureRefusal(options);
+  if (!refusal) refusal = ReportRefusal(options);
   if (refusal) {
     if (auto withoutCairo = cairo.Refusal()) return usageError(*withoutCairo);
     err << kProgram << ": " << *refusal << '\n';
@@ -538,7 +528,9 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
   ConversionPool pool(options.tables, options.mark, BoundedJobs(options.jobs), analyse,
                       readable);
   cairo.Start();
-  ResultWriter writer(options, out, err, [&pool] { pool.Wake(); });
+  std::optional<HtmlReport> report;
+  if (options.report) report.emplace(options, args, ORVANE_VERSION);
+  ResultWriter writer(options, out, err, [&pool] { pool.Wake(); }, report ? &*report : nullptr);
   // Nothing is written before Cairo is known to be there.
   if (auto withoutCairo = cairo.Refusal()) return usageError(*withoutCairo);
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
@@ -561,6 +553,7 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
     // After the last table the final settling syncs on this thread, without starting another.
     if (i + 1 < options.tables.size()) writer.Settle(ReplacementBatch::Wait::kNone);
   }
+  if (report) writer.WriteWhole(options.report->path, "report", report->Page());
   writer.Settle(ReplacementBatch::Wait::kAll);
   const std::set<BatchStatus>& failures = writer.statuses();
   if (failures.empty()) return kAllConverted;

@@ -11,9 +11,11 @@ namespace orvane {
 namespace {
 
 constexpr unsigned kMostJobs = 1024;
+// No transmission line comes near it, and the SWR column keeps a fixed width.
+constexpr double kMostLineOhms = 1e6;
 
 // Options with no short form answer with values beyond any character.
-enum LongOnly : int { kGt = 0x100, kSky, kEarth, kReceiver, kPhysical, kElevations, kPlot };
+enum LongOnly : int { kGt = 0x100, kSky, kEarth, kReceiver, kPhysical, kElevations, kPlot, kReport, kZ0 };
 
 constexpr option kLongOptions[] = {
     {"mark", required_argument, nullptr, 'm'},
@@ -27,6 +29,8 @@ constexpr option kLongOptions[] = {
     {"physical", required_argument, nullptr, kPhysical},
     {"elevations", required_argument, nullptr, kElevations},
     {"plot", optional_argument, nullptr, kPlot},
+    {"report", optional_argument, nullptr, kReport},
+    {"z0", required_argument, nullptr, kZ0},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -186,6 +190,8 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
   std::optional<std::string> jobsText;
   NoiseTexts noiseTexts;
   std::optional<std::string> plotName;
+  std::optional<std::string> reportName;  // "" for --report alone
+  std::optional<std::string> lineOhmsText;
   for (int option;
        (option = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr)) != -1;) {
     const std::string_view arg = argv[optind - 1];
@@ -229,6 +235,12 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
         }
         plotName = optarg != nullptr ? optarg : "svg";
         break;
+      case kReport:
+        reportName = optarg != nullptr ? optarg : "";
+        break;
+      case kZ0:
+        lineOhmsText = optarg;
+        break;
       case 'h':
         command.action = BatchAction::kShowHelp;
         return command;
@@ -267,6 +279,27 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
     if (!options.plot) return Usage("the picture format is svg, png or pdf, not '" + *plotName + "'");
   }
   if (options.outDir && options.outDir->empty()) return Usage("--out-dir needs a folder");
+  if (lineOhmsText && !reportName) return Usage("--z0 goes with --report");
+  if (reportName) {
+    ReportOptions report;
+    if (!reportName->empty()) {
+      report.path = *reportName;
+    } else if (options.outDir) {
+      report.path = *options.outDir + (options.outDir->ends_with('/') ? "" : "/") + "index.html";
+    } else {
+      return Usage("--report alone writes DIR/index.html with --out-dir DIR; otherwise give "
+                   "--report=FILE");
+    }
+    if (lineOhmsText) {
+      const std::optional<double> ohms = PlainNumber(*lineOhmsText);
+      if (!ohms || *ohms <= 0 || *ohms > kMostLineOhms) {
+        return Usage("--z0 takes the line's impedance in ohms above 0 up to 1000000, in digits "
+                     "with an optional decimal part (50, 37.5), not '" + *lineOhmsText + "'");
+      }
+      report.lineOhms = *ohms;
+    }
+    options.report = std::move(report);
+  }
   auto noise = NoiseOptionsNamed(noiseTexts);
   if (auto* wrong = std::get_if<std::string>(&noise)) return Usage(std::move(*wrong));
   options.noise = std::get<std::optional<NoiseOptions>>(std::move(noise));
@@ -353,6 +386,10 @@ Options:
       --plot[=FORMAT]   for each result written, a picture beside it, named after it with
                         the FORMAT's extension (svg, the default, png or pdf): dipole.txt ->
                         dipole.svg (see Pictures); the FORMAT follows an equals sign
+      --report[=FILE]   one HTML page of every result of the call (its figures, feed point,
+                        charts against frequency and picture): FILE, or DIR/index.html
+                        with --out-dir DIR when FILE is left out (see Report)
+      --z0=OHMS         the line impedance the report's SWR is taken against (default 50)
   -h, --help            show this help and exit
   -V, --version         show the version and exit
 
@@ -413,6 +450,14 @@ them (without it they are refused as wrong usage). A picture is written as a res
 only as a file of its own: a FIFO, a device, a socket or a folder at its name is never opened
 (status 6). With RESULT standard output, a device or a FIFO there is nothing to stand beside:
 --plot is then refused as wrong usage before any table is read.
+
+Report (--report): one HTML page, readable from disk without network or script, with a row per
+result in the order of the call (its figures, --gt's at each elevation, and for a NEC-2 output
+the feed point of each excitation from the engine's ANTENNA INPUT PARAMETERS: R + jX and the SWR
+against --z0), the best row marked; where one NEC-2 output gives 3 or more frequencies, charts
+against frequency of the peak gain and front-to-back, the SWR, and with --gt the G/T at the
+first elevation; each result's picture; the command line, version, date and temperatures. A
+table or section refused is shown refused with its message. The page is written as a result is.
 
 Every failure is reported on standard error, each line beginning with "orvane-convert: " and the
 table's name; the other tables are still converted, and the messages come in the order of the

@@ -31,6 +31,15 @@ struct NoiseOptions {
   std::vector<double> elevations;  // degrees, -90 to 90, in the order given
 };
 
+// The line impedance the feed point's SWR is taken against unless --z0 says otherwise.
+inline constexpr double kDefaultLineOhms = 50;
+
+// --report: one HTML page of every result of the call.
+struct ReportOptions {
+  std::string path;  // FILE, or DIR/index.html when --report is given alone with --out-dir
+  double lineOhms = kDefaultLineOhms;  // --z0
+};
+
 // --jobs above this many per online processor is taken as that many.
 inline constexpr unsigned kJobsPerProcessor = 4;
 
@@ -42,6 +51,7 @@ struct BatchOptions {
   bool summary = false;  // a peak line per result written
   std::optional<NoiseOptions> noise;
   std::optional<PictureFormat> plot;  // a picture beside each result written
+  std::optional<ReportOptions> report;
   std::vector<std::string> tables;
   std::optional<std::string> result;  // the RESULT of the one-table form (no --out-dir)
 };

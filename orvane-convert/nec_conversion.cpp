@@ -62,6 +62,7 @@ void EngineOutput::Convert(bool oneResult,
     ConvertedResult result{
         stem_ + frequency + (count > 1 ? "-" + std::to_string(count) : "") + ".txt",
         ResultTextOf(*section.values, mark_), section.frequencyMhz};
+    result.feedPoint = std::move(section.feedPoint);
     section.values.reset();
     if (oneResult) {
       held = std::move(result);

@@ -39,10 +39,12 @@ NoiseReport NoiseReportOf(std::string_view name, const AnalysedPattern& pattern,
   const std::string lossText = FixedDecimals(loss, 2);
   const NoiseSurroundings surroundings{options.sky, options.earth};
   NoiseReport report;
+  report.lossKelvin = loss;
   for (const double elevation : options.elevations) {
     const double kelvin = sphere.AntennaTemperature(elevation, surroundings);
     const double merit =
         FigureOfMerit(figures.peakDbi, kelvin, efficiency, loss, options.receiver);
+    report.elevations.push_back({elevation, kelvin, merit});
     report.lines += shownName + '\t' + Shortest(elevation) + '\t' + FixedDecimals(kelvin, 2) +
                     '\t' + gain + '\t' + FixedDecimals(merit, 2) + '\t' + lossText + '\n';
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "conversion/analysed_pattern.h"
+#include "conversion/feed_point.h"
 #include "conversion/result_text.h"
 #include "orvane-convert/batch_status.h"
 
@@ -19,6 +20,7 @@ struct ConvertedResult {
   // With --summary, --gt or --plot: the pattern read from the values, once.
   std::shared_ptr<const AnalysedPattern> pattern = {};
   std::optional<std::string> picture = {};       // with --plot: the picture's bytes, once drawn
+  std::optional<FeedPoint> feedPoint = {};       // a NEC-2 pattern's; a table has none
 };
 
 class EngineOutput;

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "conversion/feed_point.h"
+#include "conversion/pattern_figures.h"
+#include "orvane-convert/batch_options.h"
+#include "orvane-convert/noise_report.h"
+#include "orvane-convert/pattern_picture.h"
+#include "orvane-convert/result_output.h"
+
+// --report: one HTML page of every result of the call, readable from disk with no network and no
+// script. It keeps of each result only its figures and its picture, not its values, so that a
+// sweep of hundreds of patterns holds a few tens of kilobytes each.
+namespace orvane {
+
+// A result's picture as an <svg> element to stand inside the page, as many times as there are
+// results: `drawn` is its SVG file when --plot drew one, otherwise it is drawn here. The ids
+// inside are made the page's own with `idPrefix`. None when it cannot be drawn.
+std::optional<std::string> InlinePictureSvg(const AnalysedPattern& pattern,
+                                            const PictureTitle& title,
+                                            const std::optional<std::string>& drawn,
+                                            const std::string& idPrefix);
+
+class HtmlReport final : public ResultOutput {
+ public:
+  // args: the command line after the program's name, shown on the page.
+  HtmlReport(const BatchOptions& options, std::span<const std::string_view> args,
+             std::string version);
+
+  void Written(const WrittenResult& result) override;
+  void Refused(const std::string& table, const BatchFailure& failure) override;
+
+  // The whole page, dated now.
+  std::string Page() const;
+
+ private:
+  struct Row {
+    std::string table;
+    std::string name;  // the result as written; empty when refused
+    std::optional<std::string> frequencyMhz;
+    std::optional<PatternFigures> figures;
+    std::optional<FeedPoint> feedPoint;  // none for a table
+    std::optional<NoiseReport> noise;
+    std::optional<std::string> refusal;  // the message the run printed
+    std::optional<std::string> picture;  // inline SVG
+  };
+
+  std::string Table() const;
+  std::string Charts() const;
+  std::string Pictures() const;
+  std::string Run() const;
+  std::string ResultLink(const Row& row) const;
+
+  const BatchOptions& options_;
+  std::vector<std::string> args_;
+  std::string version_;
+  std::vector<Row> rows_;
+};
+
+}  // namespace orvane
