@@ -27,7 +27,7 @@ constexpr ChartLevel kSwrLevels[] = {{1.5, "SWR 1.5"}, {2, "SWR 2"}};
 constexpr std::string_view kStyle = R"(
 body { font-family: sans-serif; margin: 1em 2em; color: #111; }
 nav a { margin-right: 1.2em; }
-table { border-collapse: collapse; font-size: 0.9em; }
+table { border-collapse: collapse; font-size: 0.85em; }
 th, td { border: 1px solid #bbb; padding: 0.2em 0.45em; vertical-align: top; }
 th { background: #eee; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
@@ -227,14 +227,15 @@ std::string HtmlReport::Table() const {
                      "<th>-3 dB beamwidth, azimuth (&deg;)</th>"
                      "<th>-3 dB beamwidth, elevation (&deg;)</th><th>Take-off angle (&deg;)</th>"
                      "<th>Average gain (dB)</th>";
+  html += "<th>Excitation (tag, segment)</th><th>Feed R (&Omega;)</th><th>Feed X (&Omega;)</th>"
+          "<th>SWR (Z0 " +
+          HtmlEscaped(Ohms(z0)) + ")</th>";
   for (const double elevation : elevations) {
-    const std::string at = HtmlEscaped(FixedDecimals(elevation, 0 + (elevation != std::floor(elevation))));
+    const std::string at = HtmlEscaped(Short(elevation));
     html += "<th>TA at " + at + "&deg; (K)</th><th>G/T at " + at + "&deg; (dB/K)</th>";
   }
   if (options_.noise) html += "<th>TLOSS (K)</th>";
-  html += "<th>Excitation (tag, segment)</th><th>Feed R (&Omega;)</th><th>Feed X (&Omega;)</th>"
-          "<th>SWR (Z0 " +
-          HtmlEscaped(Ohms(z0)) + ")</th></tr>\n</thead>\n<tbody>\n";
+  html += "</tr>\n</thead>\n<tbody>\n";
   const int columns = 10 + 2 * static_cast<int>(elevations.size()) + (options_.noise ? 1 : 0) + 4;
 
   for (std::size_t index = 0; index < rows_.size(); ++index) {
@@ -268,20 +269,6 @@ std::string HtmlReport::Table() const {
                            : NoneCell("free space");
       html += f.overGround ? NoneCell("over ground") : Cell(Fixed(f.averageGainDb, 2), "average");
     }
-    if (options_.noise) {
-      if (!row.noise || row.noise->refusal) {
-        html += NoneCell(row.noise && row.noise->refusal ? row.noise->refusal->message
-                                                         : "no antenna temperature",
-                         2 * static_cast<int>(elevations.size()) + 1);
-      } else {
-        for (std::size_t k = 0; k < row.noise->elevations.size(); ++k) {
-          const NoiseAtElevation& at = row.noise->elevations[k];
-          html += Cell(FixedDecimals(at.kelvin, 2), "ta");
-          html += Cell(FixedDecimals(at.merit, 2), "gt", Hundredths(at.merit) == bestMerit[k]);
-        }
-        html += Cell(FixedDecimals(row.noise->lossKelvin, 2), "tloss");
-      }
-    }
     if (!row.feedPoint) {
       html += NoneCell("a table has no feed point", 4);
     } else if (row.feedPoint->excitations.empty()) {
@@ -302,6 +289,20 @@ std::string HtmlReport::Table() const {
               resistances + "</td><td class=\"num reactance\">" + reactances +
               "</td><td class=\"num swr" + (best ? " best\" title=\"best" : std::string()) +
               "\">" + swrs + "</td>";
+    }
+    if (options_.noise) {
+      if (!row.noise || row.noise->refusal) {
+        html += NoneCell(row.noise && row.noise->refusal ? row.noise->refusal->message
+                                                         : "no antenna temperature",
+                         2 * static_cast<int>(elevations.size()) + 1);
+      } else {
+        for (std::size_t k = 0; k < row.noise->elevations.size(); ++k) {
+          const NoiseAtElevation& at = row.noise->elevations[k];
+          html += Cell(FixedDecimals(at.kelvin, 2), "ta");
+          html += Cell(FixedDecimals(at.merit, 2), "gt", Hundredths(at.merit) == bestMerit[k]);
+        }
+        html += Cell(FixedDecimals(row.noise->lossKelvin, 2), "tloss");
+      }
     }
     html += "</tr>\n";
   }
