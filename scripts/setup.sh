@@ -33,12 +33,14 @@ test_packages=(
   lintian bash-completion
   # the benchmark of a sweep spread by GNU parallel
   parallel
+  # the report's test loads the page in a real browser and parses it as HTML5
+  chromium python3-html5lib
 )
 
 convert_packages=(
   build-essential cmake pkg-config libcairo2-dev libpng-dev fonts-urw-base35
   libgtest-dev libgmock-dev libbenchmark-dev nec2c python3-numpy man-db time librsvg2-bin
-  poppler-utils bash-completion libxml2-utils
+  poppler-utils bash-completion libxml2-utils chromium python3-html5lib
 )
 
 case "${1:-run}" in

@@ -343,6 +343,14 @@ TEST_F(BatchConvertTest, WrongUsageConvertsNothing) {
       {{"--mark", "dot", "--out-dir=", table}, "--out-dir needs a folder"},
       {{"--mark", "dot", "-o", PathOf(""), "-", table, "-"},
        "standard input ('-') can be read only once"},
+      // The report's file is never a separate word: this one would be a table.
+      {{"--mark", "dot", "--report", PathOf("page.html"), table, result},
+       "--report alone writes DIR/index.html with --out-dir DIR"},
+      {{"--mark", "dot", "--z0=50", table, result}, "--z0 goes with --report"},
+      {{"--mark", "dot", "--report=" + PathOf("page.html"), "--z0=0", table, result},
+       "--z0 takes the line's impedance in ohms above 0"},
+      {{"--mark", "dot", "--report=" + PathOf("page.html"), "--z0=5e1", table, result},
+       "--z0 takes the line's impedance in ohms above 0"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = Convert(c.args);
@@ -352,6 +360,31 @@ TEST_F(BatchConvertTest, WrongUsageConvertsNothing) {
     EXPECT_EQ(outcome.out, "");
   }
   EXPECT_FALSE(fs::exists(result));
+}
+
+// A table has no feed point and no frequency: the page says so and draws no chart. The page is
+// a file written like a result: it may not replace a table given.
+TEST_F(BatchConvertTest, ReportOfTables) {
+  const std::string table = Table("dipole <1>.ff");
+  const std::string page = PathOf("page.html");
+  fs::create_directories(PathOf("out"));
+  const Outcome written = Convert({"--mark", "dot", "--report=" + page, "--out-dir", PathOf("out"),
+                                   table, PathOf("missing.txt")});
+  EXPECT_EQ(written.status, kTableNotRead) << written.err;
+  const std::string html = ReadFile(page);
+  EXPECT_NE(html.find("<tr class=\"result\""), std::string::npos);
+  EXPECT_NE(html.find("dipole &lt;1&gt;.txt"), std::string::npos);
+  EXPECT_EQ(html.find("dipole <1>"), std::string::npos);
+  EXPECT_NE(html.find("a table has no feed point"), std::string::npos);
+  EXPECT_NE(html.find("<tr class=\"refused\"><td>" + PathOf("missing.txt")), std::string::npos);
+  EXPECT_EQ(html.find("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"chart\""), std::string::npos);
+
+  const std::string before = ReadFile(table);
+  const Outcome refused =
+      Convert({"--mark", "dot", "--report=" + table, "--out-dir", PathOf("out"), table});
+  EXPECT_EQ(refused.status, kResultNotWritten) << refused.err;
+  EXPECT_NE(refused.err.find("the report"), std::string::npos) << refused.err;
+  EXPECT_EQ(ReadFile(table), before);
 }
 
 TEST_F(BatchConvertTest, HelpAndVersionGoToStandardOutput) {
