@@ -13,7 +13,7 @@ std::string HtmlEscaped(std::string_view text) {
     const std::size_t start = at;
     const char32_t character = NextUtf8(text, at);
     const auto byte = static_cast<unsigned char>(text[start]);
-    char escape[8];
+    char escape[12];
     if (at == start + 1 && byte >= 0x80) {
       // A byte standing for itself: not UTF-8.
       std::snprintf(escape, sizeof escape, "\\x%02X", byte);
@@ -42,6 +42,12 @@ std::string HtmlEscaped(std::string_view text) {
     if ((character < 0x20 && character != '\t') || character == 0x7f ||
         (character >= 0x80 && character < 0xa0)) {
       std::snprintf(escape, sizeof escape, "\\%03o", static_cast<unsigned>(character) & 0777);
+      html += escape;
+      continue;
+    }
+    if ((character >= 0xFDD0 && character <= 0xFDEF) || (character & 0xFFFE) == 0xFFFE) {
+      // A noncharacter, which HTML holds as a parse error.
+      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(character) & 0xFFFFF);
       html += escape;
       continue;
     }
