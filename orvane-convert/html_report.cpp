@@ -3,7 +3,9 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -22,7 +24,7 @@ namespace {
 constexpr std::size_t kFewestChartFrequencies = 3;
 // SWR levels of a usable match: 1.5 is commonly asked of a beam, 2 is where many transmitters
 // fold back their power.
-constexpr ChartLevel kSwrLevels[] = {{1.5, "SWR 1.5"}, {2, "SWR 2"}};
+const ChartLevel kSwrLevels[] = {{1.5, "SWR 1.5"}, {2, "SWR 2"}};
 
 constexpr std::string_view kStyle = R"(
 body { font-family: sans-serif; margin: 1em 2em; color: #111; }
@@ -404,6 +406,11 @@ std::string HtmlReport::Run() const {
     html += "<dt>Temperatures</dt><dd>sky " + Kelvin(noise.sky) + ", earth " +
             Kelvin(noise.earth) + ", receiver " + Kelvin(noise.receiver) + ", antenna (losses) " +
             Kelvin(noise.physical) + "</dd>\n";
+    std::string elevations;
+    for (const double elevation : noise.elevations) {
+      elevations += (elevations.empty() ? "" : ", ") + Short(elevation);
+    }
+    html += "<dt>Elevations of the peak</dt><dd>" + HtmlEscaped(elevations) + " degrees</dd>\n";
   } else {
     html += "<dt>Temperatures</dt><dd>none: no --gt</dd>\n";
   }

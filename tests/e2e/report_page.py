@@ -128,15 +128,23 @@ def sweep(dom_path, summary_path, gt_path, engine_path, z0, rows_wanted, charts_
         if len(points) != len(summary):
             failures.append(f"{len(points)} points of gain for {len(summary)} results")
         best = max(Decimal(line[1]) for line in summary)
-        best_mhz = {re.search(r"-([0-9.]+)MHz", line[0]).group(1)
+        best_mhz = {float(re.search(r"-([0-9.]+)MHz", line[0]).group(1))
                     for line in summary if Decimal(line[1]) == best}
+        # The frequency of a point from its x, through the axis's tick labels: the numbers
+        # written lowest on the chart.
+        numbers = [(float(t.get("y")), float(t.get("x")), float(text(t)))
+                   for t in charts[0].iter(S + "text") if re.fullmatch(r"-?[0-9.]+", text(t))]
+        lowest = max(y for y, _, _ in numbers)
+        ticks = sorted((x, value) for y, x, value in numbers if y == lowest)
+        (x0, f0), (x1, f1) = ticks[0], ticks[-1]
+        mhz_of = lambda x: f0 + (x - x0) * (f1 - f0) / (x1 - x0)
         highest = min(points)
-        mhz = re.search(r": ([0-9.]+) MHz", highest[2]).group(1)
-        if mhz not in best_mhz:
+        mhz = mhz_of(highest[1])
+        if not any(abs(mhz - f) < 1e-3 for f in best_mhz):
             failures.append(f"the gain chart's highest point is at {mhz} MHz, the peak at {best_mhz}")
-        xs = [cx for _, cx, _ in sorted(points, key=lambda p: float(re.search(r": ([0-9.]+) MHz", p[2]).group(1)))]
-        if xs != sorted(xs):
-            failures.append("the gain chart's points are not in the order of frequency")
+        title_mhz = float(re.search(r": ([0-9.]+) MHz", highest[2]).group(1))
+        if abs(title_mhz - mhz) > 1e-3:
+            failures.append(f"the highest point says {title_mhz} MHz, but lies at {mhz} MHz")
     for failure in failures:
         print(failure)
     return 1 if failures else 0
