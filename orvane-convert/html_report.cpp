@@ -42,7 +42,7 @@ figure { margin: 0; }
 .pictures svg { width: 550px; height: 320px; border: 1px solid #ddd; }
 .scroll { overflow-x: auto; }
 figcaption { font-size: 0.85em; }
-svg.chart { display: block; margin-bottom: 1em; }
+figure.chart { margin-bottom: 1em; }
 dt { font-weight: bold; }
 code { white-space: pre-wrap; word-break: break-all; }
 )";
@@ -121,38 +121,14 @@ std::string Ohms(double value) {
 
 std::optional<std::string> InlinePictureSvg(const AnalysedPattern& pattern,
                                             const PictureTitle& title,
-                                            const std::optional<std::string>& drawn,
-                                            const std::string& idPrefix) {
+                                            const std::optional<std::string>& drawn) {
   std::optional<std::string> file =
       drawn ? drawn : DrawPatternPicture(pattern, title, PictureFormat::kSvg);
   if (!file) return std::nullopt;
+  // An element within the page: the file's declaration is left out.
   const std::size_t start = file->find("<svg");
   if (start == std::string::npos) return std::nullopt;
-  std::string svg;
-  svg.reserve(file->size() + 4096);
-  // Every picture of Cairo's names its glyphs and clips alike: each is given the page's own ids.
-  static constexpr std::pair<std::string_view, std::string_view> kIdUses[] = {
-      {"id=\"", "id=\""}, {"href=\"#", "href=\"#"}, {"url(#", "url(#"}};
-  for (std::size_t at = start; at < file->size();) {
-    std::size_t next = std::string::npos;
-    const std::pair<std::string_view, std::string_view>* found = nullptr;
-    for (const auto& use : kIdUses) {
-      const std::size_t where = file->find(use.first, at);
-      if (where < next) {
-        next = where;
-        found = &use;
-      }
-    }
-    if (found == nullptr) {
-      svg.append(*file, at, std::string::npos);
-      break;
-    }
-    svg.append(*file, at, next - at);
-    svg += found->second;
-    svg += idPrefix;
-    at = next + found->first.size();
-  }
-  return svg;
+  return file->substr(start);
 }
 
 HtmlReport::HtmlReport(const BatchOptions& options, std::span<const std::string_view> args,
@@ -170,8 +146,7 @@ void HtmlReport::Written(const WrittenResult& written) {
   const std::string shortName = written.name.substr(written.name.rfind('/') + 1);
   const bool drawnSvg = options_.plot == PictureFormat::kSvg;
   row.picture = InlinePictureSvg(written.pattern, {shortName, written.result.frequencyMhz},
-                                 drawnSvg ? written.result.picture : std::nullopt,
-                                 "p" + std::to_string(rows_.size() + 1) + "-");
+                                 drawnSvg ? written.result.picture : std::nullopt);
   rows_.push_back(std::move(row));
 }
 
@@ -344,9 +319,7 @@ std::string HtmlReport::Charts() const {
     ChartSeries noise{name, {}, false};
     for (const Row* row : rows) {
       const double mhz = std::stod(*row->frequencyMhz);
-      const auto point = [&](std::optional<double> value) {
-        return ChartPoint{mhz, *row->frequencyMhz, value};
-      };
+      const auto point = [&](std::optional<double> value) { return ChartPoint{mhz, value}; };
       peak.points.push_back(point(row->figures ? std::optional(row->figures->peakDbi) : std::nullopt));
       back.points.push_back(point(row->figures ? row->figures->frontToBackDb : std::nullopt));
       std::optional<double> ratio;
@@ -375,7 +348,7 @@ std::string HtmlReport::Charts() const {
   std::vector<const Chart*> charts{&gain, &swr};
   if (options_.noise) charts.push_back(&merit);
   for (const Chart* chart : charts) {
-    html += "<figure id=\"" + chart->id + "\">\n" + ChartSvg(*chart) + "</figure>\n";
+    html += "<figure class=\"chart\" id=\"" + chart->id + "\">\n" + ChartSvg(*chart) + "</figure>\n";
   }
   return html;
 }

@@ -18,13 +18,12 @@
 // sweep of hundreds of patterns holds a few tens of kilobytes each.
 namespace orvane {
 
-// A result's picture as an <svg> element to stand inside the page, as many times as there are
-// results: `drawn` is its SVG file when --plot drew one, otherwise it is drawn here. The ids
-// inside are made the page's own with `idPrefix`. None when it cannot be drawn.
+// A result's picture as an <svg> element to stand inside the page: `drawn` is its SVG file when
+// --plot drew one, otherwise it is drawn here, by the same description and SVG writer. None when
+// it cannot be drawn.
 std::optional<std::string> InlinePictureSvg(const AnalysedPattern& pattern,
                                             const PictureTitle& title,
-                                            const std::optional<std::string>& drawn,
-                                            const std::string& idPrefix);
+                                            const std::optional<std::string>& drawn);
 
 class HtmlReport final : public ResultOutput {
  public:

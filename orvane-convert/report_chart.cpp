@@ -4,22 +4,31 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <memory>
 
-#include "orvane-convert/html_text.h"
+#include "orvane-convert/picture_description.h"
+#include "orvane-convert/svg_picture.h"
 #include "support/fixed_decimals.h"
 
 namespace orvane {
 namespace {
 
-constexpr double kWidth = 760;
-constexpr double kHeight = 310;
+constexpr int kWidth = 760;
+constexpr int kHeight = 310;
 constexpr double kLeft = 70;
 constexpr double kRight = 740;
 constexpr double kTop = 40;
 constexpr double kBottom = 240;
 constexpr int kMostTicks = 8;
-constexpr std::array<const char*, 6> kColours = {"#c00000", "#0050c0", "#008040",
-                                                 "#a05000", "#7000a0", "#404040"};
+constexpr double kTextSize = 12;
+constexpr double kPointRadius = 2.5;
+constexpr double kDash = 6;
+constexpr double kDashGap = 4;
+constexpr Colour kGrid{216, 216, 216};
+constexpr Colour kText{0, 0, 0};
+constexpr Colour kLevel{128, 128, 128};
+constexpr std::array<Colour, 6> kSeriesColours = {
+    {{192, 0, 0}, {0, 80, 192}, {0, 128, 64}, {160, 80, 0}, {112, 0, 160}, {64, 64, 64}}};
 
 struct Axis {
   double low = 0;
@@ -53,19 +62,40 @@ double Scale(double value, const Axis& axis, double from, double to) {
   return from + (value - axis.low) / (axis.high - axis.low) * (to - from);
 }
 
-std::string Number(double value) {
-  return FixedDecimals(value, 2);
+// A dashed line as the short lines it is made of: the description has no dashes.
+void AddDashed(PictureLayer& layer, const std::vector<PicturePoint>& line) {
+  double carried = 0;  // of the dash or gap under way, at the start of a segment
+  bool drawing = true;
+  for (std::size_t k = 1; k < line.size(); ++k) {
+    const PicturePoint a = line[k - 1];
+    const PicturePoint b = line[k];
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    double at = 0;
+    while (at < length) {
+      const double part = (drawing ? kDash : kDashGap) - carried;
+      const double end = std::min(length, at + part);
+      if (drawing) {
+        const auto point = [&](double t) {
+          return PicturePoint{a.x + (b.x - a.x) * t / length, a.y + (b.y - a.y) * t / length};
+        };
+        layer.lines.push_back({point(at), point(end)});
+      }
+      carried += end - at;
+      at = end;
+      if (carried >= (drawing ? kDash : kDashGap) - 1e-9) {
+        carried = 0;
+        drawing = !drawing;
+      }
+    }
+  }
 }
 
-void Text(std::string& svg, double x, double y, const std::string& anchor, const std::string& text,
-          const std::string& extra = "") {
-  svg += "<text x=\"" + Number(x) + "\" y=\"" + Number(y) + "\" text-anchor=\"" + anchor + "\"" +
-         extra + ">" + HtmlEscaped(text) + "</text>\n";
-}
-
-void Line(std::string& svg, double x1, double y1, double x2, double y2, const std::string& style) {
-  svg += "<line x1=\"" + Number(x1) + "\" y1=\"" + Number(y1) + "\" x2=\"" + Number(x2) +
-         "\" y2=\"" + Number(y2) + "\" " + style + "/>\n";
+void AddLine(PictureLayer& layer, std::vector<PicturePoint> line, bool dashed) {
+  if (dashed) {
+    AddDashed(layer, line);
+  } else {
+    layer.lines.push_back(std::move(line));
+  }
 }
 
 }  // namespace
@@ -93,82 +123,81 @@ std::string ChartSvg(const Chart& chart) {
     low = 0;
     high = 1;
   }
+  if (!std::isfinite(lowMhz)) {
+    lowMhz = 0;
+    highMhz = 1;
+  }
   const Axis x = AxisOf(lowMhz, highMhz);
   const Axis y = AxisOf(low, high);
-  const std::string unit = chart.unit.empty() ? "" : " " + chart.unit;
 
-  std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"chart\" width=\"" +
-                    Number(kWidth) + "\" height=\"" + Number(kHeight) + "\" viewBox=\"0 0 " +
-                    Number(kWidth) + " " + Number(kHeight) + "\" role=\"img\" aria-label=\"" +
-                    HtmlEscaped(chart.title) + "\" font-family=\"sans-serif\" font-size=\"12\">\n";
-  svg += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  Text(svg, kWidth / 2, 20, "middle", chart.title, " font-size=\"14\"");
-  const std::string grid = "stroke=\"#d8d8d8\" stroke-width=\"1\"";
+  PictureDescription picture;
+  picture.width = kWidth;
+  picture.height = kHeight;
+  auto grid = std::make_shared<PictureLayer>();
+  grid->colour = kGrid;
+  auto text = std::make_shared<PictureLayer>();
+  text->colour = kText;
+  text->textSize = kTextSize;
+  auto levels = std::make_shared<PictureLayer>();
+  levels->colour = kLevel;
+  levels->lineWidth = 1.5;
+  levels->textSize = kTextSize;
+
+  text->texts.push_back({chart.title, {kWidth / 2.0, 20}, TextAnchor::kMiddle});
   for (double tick = x.low; tick <= x.high + x.step / 2; tick += x.step) {
     const double at = Scale(tick, x, kLeft, kRight);
-    Line(svg, at, kTop, at, kBottom, grid);
-    Text(svg, at, kBottom + 16, "middle", FixedDecimals(tick, x.decimals));
+    grid->lines.push_back({{at, kTop}, {at, kBottom}});
+    text->texts.push_back({FixedDecimals(tick, x.decimals), {at, kBottom + 16}, TextAnchor::kMiddle});
   }
   for (double tick = y.low; tick <= y.high + y.step / 2; tick += y.step) {
     const double at = Scale(tick, y, kBottom, kTop);
-    Line(svg, kLeft, at, kRight, at, grid);
-    Text(svg, kLeft - 6, at + 4, "end", FixedDecimals(tick, y.decimals));
+    grid->lines.push_back({{kLeft, at}, {kRight, at}});
+    text->texts.push_back({FixedDecimals(tick, y.decimals), {kLeft - 22, at + 4}, TextAnchor::kMiddle});
   }
-  Line(svg, kLeft, kBottom, kRight, kBottom, "stroke=\"#000000\" stroke-width=\"1\"");
-  Line(svg, kLeft, kTop, kLeft, kBottom, "stroke=\"#000000\" stroke-width=\"1\"");
-  Text(svg, (kLeft + kRight) / 2, kBottom + 34, "middle", "Frequency (MHz)");
-  Text(svg, 18, (kTop + kBottom) / 2, "middle",
-       chart.title + (chart.unit.empty() ? "" : " (" + chart.unit + ")"),
-       " transform=\"rotate(-90 18 " + Number((kTop + kBottom) / 2) + ")\"");
+  text->lines.push_back({{kLeft, kTop}, {kLeft, kBottom}, {kRight, kBottom}});
+  text->texts.push_back({"Frequency (MHz)", {(kLeft + kRight) / 2, kBottom + 34}, TextAnchor::kMiddle});
+  if (!chart.unit.empty()) {
+    text->texts.push_back({"(" + chart.unit + ")", {kLeft - 22, kTop - 12}, TextAnchor::kMiddle});
+  }
   for (const ChartLevel& level : chart.levels) {
     const double at = Scale(level.value, y, kBottom, kTop);
-    Line(svg, kLeft, at, kRight, at,
-         "stroke=\"#808080\" stroke-width=\"1.5\" stroke-dasharray=\"6 4\"");
-    Text(svg, kRight - 4, at - 4, "end", level.label, " fill=\"#606060\"");
+    AddDashed(*levels, {{kLeft, at}, {kRight, at}});
+    levels->texts.push_back({level.label, {kRight - 40, at - 4}, TextAnchor::kMiddle});
   }
+  picture.layers = {grid, levels, text};
 
   double legendX = kLeft;
   for (std::size_t k = 0; k < chart.series.size(); ++k) {
     const ChartSeries& series = chart.series[k];
-    const std::string colour = kColours[k % kColours.size()];
-    const std::string stroke = "stroke=\"" + colour + "\" stroke-width=\"2\" fill=\"none\"" +
-                               (series.dashed ? " stroke-dasharray=\"5 3\"" : "");
-    svg += "<g class=\"series\" data-series=\"" + HtmlEscaped(series.name) + "\">\n";
-    // A missing value breaks the line: each run of values is a polyline of its own.
-    std::string run;
-    std::size_t runPoints = 0;
-    const auto endRun = [&] {
-      if (runPoints > 1) svg += "<polyline points=\"" + run + "\" " + stroke + "/>\n";
-      run.clear();
-      runPoints = 0;
-    };
+    auto layer = std::make_shared<PictureLayer>();
+    layer->colour = kSeriesColours[k % kSeriesColours.size()];
+    layer->lineWidth = 2;
+    layer->textSize = kTextSize;
+    // A missing value breaks the line: each run of values is a line of its own.
+    std::vector<PicturePoint> run;
     for (const ChartPoint& point : series.points) {
       if (!point.value) {
-        endRun();
+        if (run.size() > 1) AddLine(*layer, std::move(run), series.dashed);
+        run.clear();
         continue;
       }
-      const double px = Scale(point.mhz, x, kLeft, kRight);
-      const double py = Scale(*point.value, y, kBottom, kTop);
-      run += (runPoints++ ? " " : "") + Number(px) + "," + Number(py);
+      const PicturePoint at{Scale(point.mhz, x, kLeft, kRight), Scale(*point.value, y, kBottom, kTop)};
+      run.push_back(at);
+      layer->arcs.push_back({at, kPointRadius, 0, 360});
     }
-    endRun();
-    for (const ChartPoint& point : series.points) {
-      if (!point.value) continue;
-      svg += "<circle class=\"point\" cx=\"" + Number(Scale(point.mhz, x, kLeft, kRight)) +
-             "\" cy=\"" + Number(Scale(*point.value, y, kBottom, kTop)) + "\" r=\"3.5\" fill=\"" +
-             colour + "\"><title>" +
-             HtmlEscaped(series.name + ": " + point.label + " MHz, " +
-                         FixedDecimals(*point.value, 2) + unit) +
-             "</title></circle>\n";
-    }
-    svg += "</g>\n";
+    if (run.size() > 1) AddLine(*layer, std::move(run), series.dashed);
     const double legendY = kHeight - 8;
-    Line(svg, legendX, legendY - 4, legendX + 24, legendY - 4, stroke);
-    Text(svg, legendX + 30, legendY, "start", series.name);
-    legendX += 40 + 7.0 * static_cast<double>(series.name.size());
+    AddLine(*layer, {{legendX, legendY - 4}, {legendX + 24, legendY - 4}}, series.dashed);
+    layer->texts.push_back({series.name, {legendX + 30, legendY}, TextAnchor::kStart});
+    legendX += 40 + 6.5 * static_cast<double>(series.name.size());
+    picture.layers.push_back(std::move(layer));
   }
-  svg += "</svg>\n";
-  return svg;
+
+  std::optional<std::string> svg = SvgPictureWriter().Write(picture);
+  if (!svg) return {};
+  // An element within the page: the file's declaration is left out.
+  const std::size_t start = svg->find("<svg");
+  return start == std::string::npos ? std::string() : svg->substr(start);
 }
 
 }  // namespace orvane

@@ -4,18 +4,19 @@
 #include <string>
 #include <vector>
 
-// A chart of figures against frequency on the report's page, drawn as SVG: axes with their units
-// and ticks, one line per series with its points marked, a missing value a gap in the line.
+// A chart of figures against frequency on the report's page: axes with their units and ticks, one
+// line per series with its points marked (a circle each), a missing value a gap in the line. It
+// is described as the pattern pictures are (picture_description.h) and written by their SVG
+// writer.
 namespace orvane {
 
 struct ChartPoint {
   double mhz = 0;
-  std::string label;  // the frequency as the result names it ("144.5")
   std::optional<double> value;  // none: a gap
 };
 
 struct ChartSeries {
-  std::string name;  // in the legend and each point's tooltip
+  std::string name;  // in the legend, in the series' colour
   std::vector<ChartPoint> points;  // in the order of frequency
   bool dashed = false;
 };
@@ -27,16 +28,15 @@ struct ChartLevel {
 };
 
 struct Chart {
-  std::string id;     // the anchor of its section
+  std::string id;     // the anchor of its figure on the page
   std::string title;
   std::string unit;   // of the values: "dB", "dBi", "" for a ratio
   std::vector<ChartSeries> series;
   std::vector<ChartLevel> levels;
 };
 
-// The chart as an <svg> element to stand inside an HTML page: no declaration, no id of its own
-// beyond the chart's. Each point is a <circle> of class "point" holding a <title> "NAME: F MHz,
-// VALUE UNIT"; a larger value lies higher (a smaller cy).
+// The chart as an <svg> element to stand inside an HTML page, without the file's declaration;
+// empty when it cannot be written (out of memory). A larger value lies higher.
 std::string ChartSvg(const Chart& chart);
 
 }  // namespace orvane

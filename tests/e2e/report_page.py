@@ -110,44 +110,49 @@ def sweep(dom_path, summary_path, gt_path, engine_path, z0, rows_wanted, charts_
             if abs(float(s) - expected) > 0.005 + 1e-9:
                 failures.append(f"{name}: SWR {s}, computed {expected:.4f}")
 
-    charts = [svg for svg in dom.iter(S + "svg") if "chart" in classes(svg)]
-    if len(charts) != charts_wanted:
+    charts = [figure.find(S + "svg") for figure in dom.iter(H + "figure") if "chart" in classes(figure)]
+    if len(charts) != charts_wanted or None in charts:
         failures.append(f"{len(charts)} charts, not {charts_wanted}")
     pictures = [figure for figure in dom.iter(H + "figure")
                 if figure.get("id", "").startswith("picture-") and figure.find(S + "svg") is not None]
     if len(pictures) != pictures_wanted:
         failures.append(f"{len(pictures)} pictures, not {pictures_wanted}")
-    if charts:
-        # The gain series: the points whose tooltip names a peak gain.
-        points = []
-        for group in charts[0].iter(S + "g"):
-            if group.get("data-series", "").endswith("peak gain (dBi)"):
-                for circle in group.iter(S + "circle"):
-                    title = text(circle.find(S + "title"))
-                    points.append((float(circle.get("cy")), float(circle.get("cx")), title))
-        if len(points) != len(summary):
-            failures.append(f"{len(points)} points of gain for {len(summary)} results")
-        best = max(Decimal(line[1]) for line in summary)
-        best_mhz = {float(re.search(r"-([0-9.]+)MHz", line[0]).group(1))
-                    for line in summary if Decimal(line[1]) == best}
-        # The frequency of a point from its x, through the axis's tick labels: the numbers
-        # written lowest on the chart.
-        numbers = [(float(t.get("y")), float(t.get("x")), float(text(t)))
-                   for t in charts[0].iter(S + "text") if re.fullmatch(r"-?[0-9.]+", text(t))]
-        lowest = max(y for y, _, _ in numbers)
-        ticks = sorted((x, value) for y, x, value in numbers if y == lowest)
-        (x0, f0), (x1, f1) = ticks[0], ticks[-1]
-        mhz_of = lambda x: f0 + (x - x0) * (f1 - f0) / (x1 - x0)
-        highest = min(points)
-        mhz = mhz_of(highest[1])
-        if not any(abs(mhz - f) < 1e-3 for f in best_mhz):
-            failures.append(f"the gain chart's highest point is at {mhz} MHz, the peak at {best_mhz}")
-        title_mhz = float(re.search(r": ([0-9.]+) MHz", highest[2]).group(1))
-        if abs(title_mhz - mhz) > 1e-3:
-            failures.append(f"the highest point says {title_mhz} MHz, but lies at {mhz} MHz")
+    if charts and charts[0] is not None:
+        failures += gain_chart_failures(charts[0], summary)
     for failure in failures:
         print(failure)
     return 1 if failures else 0
+
+
+def gain_chart_failures(chart, summary):
+    """The highest point of the peak gain's series lies at the frequency of the largest peak."""
+    failures = []
+    # The series' colour is its legend's: the text group holding "... peak gain (dBi)".
+    colour = next((g.get("fill") for g in chart.iter(S + "g")
+                   if any(text(t).endswith("peak gain (dBi)") for t in g.iter(S + "text"))), None)
+    points = [(float(c.get("cy")), float(c.get("cx")))
+              for g in chart.iter(S + "g") if colour and g.get("stroke") == colour
+              for c in g.iter(S + "circle")]
+    if len(points) != len(summary):
+        return [f"{len(points)} points of gain for {len(summary)} results"]
+    best = max(Decimal(line[1]) for line in summary)
+    best_mhz = {float(re.search(r"-([0-9.]+)MHz", line[0]).group(1))
+                for line in summary if Decimal(line[1]) == best}
+    # The frequency of a point from its x, through the axis's tick labels: the numbers written
+    # lowest on the chart.
+    numbers = [(float(t.get("y")), float(t.get("x")), float(text(t)))
+               for t in chart.iter(S + "text") if re.fullmatch(r"-?[0-9.]+", text(t))]
+    lowest = max(y for y, _, _ in numbers)
+    ticks = sorted((x, value) for y, x, value in numbers if y == lowest)
+    (x0, f0), (x1, f1) = ticks[0], ticks[-1]
+    highest = min(points)
+    mhz = f0 + (highest[1] - x0) * (f1 - f0) / (x1 - x0)
+    if not any(abs(mhz - f) < 1e-3 for f in best_mhz):
+        failures.append(f"the gain chart's highest point is at {mhz} MHz, the peak at {best_mhz}")
+    xs = [x for _, x in points]
+    if xs != sorted(xs):
+        failures.append("the gain chart's points are not in the order of frequency")
+    return failures
 
 
 def one_html(row, name):

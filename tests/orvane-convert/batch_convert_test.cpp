@@ -377,7 +377,7 @@ TEST_F(BatchConvertTest, ReportOfTables) {
   EXPECT_EQ(html.find("dipole <1>"), std::string::npos);
   EXPECT_NE(html.find("a table has no feed point"), std::string::npos);
   EXPECT_NE(html.find("<tr class=\"refused\"><td>" + PathOf("missing.txt")), std::string::npos);
-  EXPECT_EQ(html.find("<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"chart\""), std::string::npos);
+  EXPECT_EQ(html.find("class=\"chart\""), std::string::npos);
 
   const std::string before = ReadFile(table);
   const Outcome refused =
