@@ -157,7 +157,10 @@ stop_while_writing() {
   fi
   e2e_wait_exit
   if cmp -s out.txt expected_a.txt; then
-    [ "$E2E_STATUS" = 0 ] || e2e_fail "a run that wrote its result ended with $E2E_STATUS"
+    # A signal may still meet a run whose result is already in place, in the last moments before
+    # it ends: the signal then ends it.
+    [ "$E2E_STATUS" = 0 ] || [ "$E2E_STATUS" = "$expected_status" ] ||
+      e2e_fail "a run that wrote its result ended with $E2E_STATUS"
     finished=yes
   else
     [ "$(cat out.txt)" = "$OLD"$'\r' ] ||
