@@ -950,10 +950,16 @@ std::set<std::string> DefinedFunctions(const std::string& file) {
 // it stands on) calls the system's own. The data the linker copies into the program, such as
 // stdout or optind, are no functions. The sanitizers' builds put their own malloc and the like
 // in place on purpose.
-TEST_F(ConvertProgramTest, TheProgramDefinesNoFunctionOfTheCLibrary) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  GTEST_SKIP() << "a sanitizer's runtime defines the C library's functions in the program";
+constexpr bool kSanitizerRuntime = true;
 #else
+constexpr bool kSanitizerRuntime = false;
+#endif
+
+TEST_F(ConvertProgramTest, TheProgramDefinesNoFunctionOfTheCLibrary) {
+  if (kSanitizerRuntime) {
+    GTEST_SKIP() << "a sanitizer's runtime defines the C library's functions in the program";
+  }
   std::set<std::string> system;
   for (const void* function : {reinterpret_cast<const void*>(&::snprintf),
                                reinterpret_cast<const void*>(&::cos)}) {
@@ -968,7 +974,6 @@ TEST_F(ConvertProgramTest, TheProgramDefinesNoFunctionOfTheCLibrary) {
   for (const std::string& function : DefinedFunctions(ORVANE_CONVERT)) {
     EXPECT_FALSE(system.contains(function)) << function << " is the C library's";
   }
-#endif
 }
 
 TEST_F(ConvertProgramTest, AResultPathJustUnderTheSystemLimitIsWritten) {
