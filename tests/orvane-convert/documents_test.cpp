@@ -4,11 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
+#include <cctype>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "orvane-convert/batch_options.h"
 #include "tests/harness/file_bytes.h"
@@ -34,13 +35,32 @@ std::string Part(const std::string& text, std::string_view from, std::string_vie
   return part;
 }
 
-std::set<std::string> Matches(const std::string& text, const std::regex& pattern) {
-  std::set<std::string> found;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern);
-       it != std::sregex_iterator(); ++it) {
-    found.insert((*it)[1].str());
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The word of letters, digits and hyphens at `at`: an option's name, or a status.
+std::string WordAt(const std::string& text, std::size_t at) {
+  std::size_t end = at;
+  while (end < text.size() && (std::isalnum(static_cast<unsigned char>(text[end])) ||
+                               text[end] == '-')) {
+    ++end;
   }
-  return found;
+  return text.substr(at, end - at);
+}
+
+// Every name after "--" that follows one of the characters `before` (or starts the text).
+std::set<std::string> LongOptions(const std::string& text, std::string_view before) {
+  std::set<std::string> names;
+  for (std::size_t at = text.find("--"); at != std::string::npos; at = text.find("--", at + 2)) {
+    if (at > 0 && before.find(text[at - 1]) == std::string_view::npos) continue;
+    const std::string name = WordAt(text, at + 2);
+    if (!name.empty() && std::islower(static_cast<unsigned char>(name.front()))) names.insert(name);
+  }
+  return names;
 }
 
 // The manual page's text with roff's escaped hyphens as plain ones.
@@ -51,18 +71,27 @@ std::string ManualPage() {
 }
 
 TEST(Documents, TheHelpTheManualPageAndTheReadmeListTheSameOptions) {
-  const std::string help(kBatchHelp);
-  const std::set<std::string> inHelp =
-      Matches(Part(help, "Options:", "Tables:"), std::regex(R"(\n  (?:-\w, |    )--([a-z0-9-]+))"));
+  // Each option of the help starts a line: "  -m, --mark=..." or "      --gt ...".
+  std::set<std::string> inHelp;
+  for (const std::string& line : Lines(Part(std::string(kBatchHelp), "Options:", "Tables:"))) {
+    if (line.starts_with("      --") || (line.starts_with("  -") && line.substr(4, 4) == ", --")) {
+      inHelp.insert(WordAt(line, line.find("--") + 2));
+    }
+  }
   EXPECT_TRUE(inHelp.contains("mark") && inHelp.contains("version")) << "the help's options";
   // Each option of the manual page is the first line of a tagged paragraph.
-  const std::set<std::string> inManual =
-      Matches(Part(ManualPage(), ".SH OPTIONS", ".SH "), std::regex(R"(\.TP\n\.BR? (?:-\w ", " )?--([a-z0-9-]+))"));
+  std::set<std::string> inManual;
+  const std::vector<std::string> manual = Lines(Part(ManualPage(), ".SH OPTIONS", ".SH "));
+  for (std::size_t k = 0; k + 1 < manual.size(); ++k) {
+    if (manual[k] != ".TP" || !manual[k + 1].starts_with(".B")) continue;
+    if (const std::size_t at = manual[k + 1].find("--"); at != std::string::npos) {
+      inManual.insert(WordAt(manual[k + 1], at + 2));
+    }
+  }
   EXPECT_EQ(inManual, inHelp);
   const std::string readme = testing::ReadFile(ORVANE_SOURCE "/README.md");
-  std::set<std::string> inReadme = Matches(
-      Part(readme, "## Converting from the command line", "## Installing"),
-      std::regex(R"([` ]--([a-z][a-z0-9-]+))"));
+  std::set<std::string> inReadme =
+      LongOptions(Part(readme, "## Converting from the command line", "## Installing"), "` ");
   // An abbreviation shown as an example is no option of its own.
   std::erase_if(inReadme, [&](const std::string& name) {
     return std::ranges::any_of(inReadme, [&](const std::string& other) {
@@ -73,25 +102,41 @@ TEST(Documents, TheHelpTheManualPageAndTheReadmeListTheSameOptions) {
 }
 
 TEST(Documents, TheHelpTheManualPageAndTheReadmeListTheSameStatuses) {
-  const std::string help(kBatchHelp);
-  const std::string statuses = Part(help, "Exit status:", "\n");
+  // "  6  a result ...": each status once.
   std::multiset<std::string> inHelp;
-  const std::regex helpStatus(R"(\n  (\d+)  )");
-  for (auto it = std::sregex_iterator(statuses.begin(), statuses.end(), helpStatus);
-       it != std::sregex_iterator(); ++it) {
-    inHelp.insert((*it)[1].str());
+  for (const std::string& line : Lines(Part(std::string(kBatchHelp), "Exit status:", "\n"))) {
+    const std::string status = line.starts_with("  ") ? WordAt(line, 2) : "";
+    if (!status.empty() && std::isdigit(static_cast<unsigned char>(status.front())) &&
+        line.substr(2 + status.size(), 2) == "  ") {
+      inHelp.insert(status);
+    }
   }
-  // Each listed once.
-  EXPECT_EQ(std::set<std::string>(inHelp.begin(), inHelp.end()).size(), inHelp.size());
   const std::set<std::string> helpSet(inHelp.begin(), inHelp.end());
-  const std::set<std::string> inManual =
-      Matches(Part(ManualPage(), ".SH EXIT STATUS", ".SH "), std::regex(R"(\.TP\n\.B (\d+)\n)"));
+  EXPECT_EQ(helpSet.size(), inHelp.size()) << "a status listed twice";
+  EXPECT_TRUE(helpSet.contains("0") && helpSet.contains("7"));
+  std::set<std::string> inManual;
+  const std::vector<std::string> manual = Lines(Part(ManualPage(), ".SH EXIT STATUS", ".SH "));
+  for (std::size_t k = 0; k + 1 < manual.size(); ++k) {
+    if (manual[k] == ".TP" && manual[k + 1].starts_with(".B ")) {
+      inManual.insert(WordAt(manual[k + 1], 3));
+    }
+  }
   EXPECT_EQ(inManual, helpSet);
+  // "- Exit status: 0 all converted; 1 tables failed ...; 2 ..."
   const std::string readme = testing::ReadFile(ORVANE_SOURCE "/README.md");
-  const std::string bullet = Part(Part(readme, "## Converting from the command line", "## Installing"),
-                                  "- Exit status:", "- ");
-  const std::set<std::string> inReadme =
-      Matches(bullet, std::regex(R"((?:status: |; )(\d+)\s)"));
+  std::string bullet = Part(Part(readme, "## Converting from the command line", "## Installing"),
+                            "- Exit status:", "- ");
+  std::replace(bullet.begin(), bullet.end(), '\n', ' ');
+  std::set<std::string> inReadme;
+  for (const std::string_view mark : {std::string_view("status: "), std::string_view("; ")}) {
+    for (std::size_t at = bullet.find(mark); at != std::string::npos;
+         at = bullet.find(mark, at + 1)) {
+      const std::string status = WordAt(bullet, at + mark.size());
+      if (!status.empty() && std::isdigit(static_cast<unsigned char>(status.front()))) {
+        inReadme.insert(status);
+      }
+    }
+  }
   EXPECT_EQ(inReadme, helpSet);
 }
 
