@@ -31,23 +31,23 @@ _orvane_convert()
         fi
     done
 
-    local -a specs
-    mapfile -t specs < <(_orvane_convert_options "$1")
+    local -a descriptions
+    mapfile -t descriptions < <(_orvane_convert_options "$1")
 
     # The option before the word, if that word is its value: a long option by its name or an
     # abbreviation only it starts with, as getopt_long takes it, or a short one. An optional
     # value only follows an "=".
-    local spec short long kind value found= matches=0
+    local description short long kind value found= matches=0
     if [[ $prev == -?* ]]; then
-        for spec in "${specs[@]}"; do
-            read -r short long kind value <<<"$spec"
+        for description in "${descriptions[@]}"; do
+            read -r short long kind value <<<"$description"
             if [[ $prev == "--$long" || $prev == "-$short" ]]; then
-                found=$spec
+                found=$description
                 matches=1
                 break
             fi
             if [[ $prev == --?* && $long == "${prev#--}"* ]]; then
-                found=$spec
+                found=$description
                 matches=$((matches + 1))
             fi
         done
@@ -72,8 +72,8 @@ _orvane_convert()
 
     if [[ $cur == -* ]]; then
         local -a options=()
-        for spec in "${specs[@]}"; do
-            read -r short long kind value <<<"$spec"
+        for description in "${descriptions[@]}"; do
+            read -r short long kind value <<<"$description"
             case $kind in
                 =) options+=("--$long=") ;;
                 '[=') options+=("--$long" "--$long=") ;;

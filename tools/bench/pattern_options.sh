@@ -15,10 +15,9 @@ bench_setup "${3:-}"
 tables=${4:-100}
 runs=${5:-5}
 
-nec2c -i "$source_dir/tests/data/nec/yagi_free_space.nec" -o "$work/yagi.out"
-"$build/tools/nec_table" "$work/yagi.out" "$work/table.txt"
-mkdir "$work/in" "$work/out"
-for k in $(seq "$tables"); do cp "$work/table.txt" "$work/in/t$k.txt"; done
+bench_yagi_table
+bench_table_copies "$tables"
+mkdir "$work/out"
 
 asked=(--summary --gt --sky 200 --earth 1000 --plot)
 batch_us() {

@@ -5,6 +5,8 @@
 #                                    (its orvane-convert) and work (a new folder, removed at exit)
 #   bench_table                      $work/table.txt, a full EZNEC table with dot marks, and
 #                                    $work/expected.txt, its result with comma marks
+#   bench_yagi_table                 $work/table.txt, the EZNEC table of nec2c's three-element Yagi
+#                                    in free space (a full sphere, as --gt and --plot want)
 #   bench_table_copies N             $work/in/t1.txt to tN.txt, copies of that table
 #   bench_check_against_awk          orvane-convert and the awk baseline both write that result
 #                                    ($work/convert.txt, $work/awk.txt); fails when one does not
@@ -28,6 +30,11 @@ bench_setup() {
 bench_table() {
   "$build/tools/make_table" --layout eznec --mark dot --expected comma "$work/expected.txt" \
     "$work/table.txt"
+}
+
+bench_yagi_table() {
+  nec2c -i "$source_dir/tests/data/nec/yagi_free_space.nec" -o "$work/yagi.out"
+  "$build/tools/nec_table" "$work/yagi.out" "$work/table.txt"
 }
 
 bench_table_copies() {
