@@ -1,6 +1,7 @@
 #include "conversion/antenna_temperature.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -8,55 +9,94 @@
 #include <span>
 
 #include "conversion/checked_table.h"
-#include "conversion/sphere_cells.h"
+#include "conversion/sphere.h"
 
 namespace orvane {
 namespace {
 
-constexpr int kThetas = PatternValues::kThetas;
-constexpr int kAzimuths = 360;  // azimuth 360 repeats azimuth 0
+constexpr int kThetas = Sphere::kThetas;
+constexpr int kAzimuths = Sphere::kDistinctAzimuths;
 constexpr double kDegree = std::numbers::pi / 180.0;
-constexpr double kNepersPerDb = std::numbers::ln10 / 10.0;  // 10^(dB/10) = exp(dB * this)
 // A turned direction this close to the horizon is taken to lie on it: well above the rounding of
 // the sines (about 1e-16), so that a direction on it in exact arithmetic is found there.
 constexpr double kOnHorizon = 1e-12;
 // Below this amplitude the heights down an azimuth are all about 0: each cell is taken alone.
 constexpr double kFlat = 1e-9;
+// A cell that the horizon may cross is cut into this many strips across its thetas; within a
+// strip the height is linear in the azimuth, whose share above the horizon is then exact.
+constexpr int kStrips = 16;
 
-std::string DirectionOf(std::size_t slot) {
-  return "azimuth " + std::to_string(slot / kThetas) + ", elevation " +
-         std::to_string(90 - static_cast<int>(slot % kThetas));
+// Each theta's cell cut into kStrips strips of equal theta: their middles' sines and cosines and
+// their shares of the cell's solid angle.
+struct CellStrips {
+  std::array<std::array<double, kStrips>, kThetas> sin{};
+  std::array<std::array<double, kStrips>, kThetas> cos{};
+  std::array<std::array<double, kStrips>, kThetas> share{};
+
+  static const CellStrips& Get() {
+    static const CellStrips strips = [] {
+      CellStrips made;
+      for (int theta = 0; theta < kThetas; ++theta) {
+        const double top = std::max(0.0, theta - 0.5);
+        const double bottom = std::min(180.0, theta + 0.5);
+        const double width = (bottom - top) / kStrips;
+        const double whole = std::cos(top * kDegree) - std::cos(bottom * kDegree);
+        for (int strip = 0; strip < kStrips; ++strip) {
+          const double from = top + strip * width;
+          const double middle = (from + width / 2) * kDegree;
+          made.sin[theta][strip] = std::sin(middle);
+          made.cos[theta][strip] = std::cos(middle);
+          made.share[theta][strip] =
+              (std::cos(from * kDegree) - std::cos((from + width) * kDegree)) / whole;
+        }
+      }
+      return made;
+    }();
+    return strips;
+  }
+};
+
+// The share of the cell of `theta` in one azimuth's column that lies above the horizon, where a
+// direction's height is sin(theta) along + cos(theta) up, and changes by sin(theta) across per
+// radian of azimuth.
+double ShareAbove(int theta, double along, double across, double up) {
+  const CellStrips& strips = CellStrips::Get();
+  double above = 0;
+  for (int strip = 0; strip < kStrips; ++strip) {
+    const double sin = strips.sin[theta][strip];
+    const double height = sin * along + strips.cos[theta][strip] * up;
+    // The height's change over the cell's degree of azimuth.
+    const double slope = std::abs(sin * across) * kDegree;
+    double share;
+    if (slope > kOnHorizon) {
+      share = std::clamp(0.5 + height / slope, 0.0, 1.0);
+    } else {
+      share = height > kOnHorizon ? 1.0 : height < -kOnHorizon ? 0.0 : 0.5;
+    }
+    above += strips.share[theta][strip] * share;
+  }
+  return above;
 }
 
-// A free-space pattern's -999.99 is the engine's null (a gain of 0, as along a wire's axis) where
-// every neighbouring direction with a gain is at least this far below the peak: counted as no
-// power, it changes the antenna temperature by less than its printed hundredths. Next to a
-// stronger gain it is a hole in the sphere.
-constexpr double kNullDepthDb = 30;
+// Where the height r sin(theta + psi) down a column of azimuth crosses 0, in degrees from 0 up
+// to 180 (and 180 more).
+double Crossing(double along, double up) {
+  double crossing = std::fmod(-std::atan2(up, along) / kDegree, 180.0);
+  if (crossing < 0) crossing += 180.0;
+  return crossing;
+}
 
-// The -999.99 directions of azimuths 0 to 359 that are holes rather than nulls.
-PatternValues::GapCount HolesOf(const PatternValues& values, double peakDbi) {
-  PatternValues::GapCount holes;
-  if (values.noValues().count == 0) return holes;
-  const std::span<const double> slots = values.Slots();
-  const double strongest = peakDbi - kNullDepthDb;
-  const auto strong = [&](int azimuth, int theta) {
-    return slots[static_cast<std::size_t>(((azimuth + kAzimuths) % kAzimuths) * kThetas + theta)] >
-           strongest;
-  };
-  for (int azimuth = 0; azimuth < kAzimuths; ++azimuth) {
-    for (int theta = 0; theta < kThetas; ++theta) {
-      const std::size_t slot = static_cast<std::size_t>(azimuth * kThetas + theta);
-      if (values.GapAt(slot) != PatternValues::Gap::kNoValue) continue;
-      bool hole = strong(azimuth - 1, theta) || strong(azimuth + 1, theta);
-      // Beyond a pole lies the opposite azimuth.
-      hole = hole || (theta > 0 ? strong(azimuth, theta - 1) : strong(azimuth + 180, 1));
-      hole = hole || (theta < kThetas - 1 ? strong(azimuth, theta + 1)
-                                          : strong(azimuth + 180, kThetas - 2));
-      if (hole && holes.count++ == 0) holes.firstSlot = slot;
-    }
-  }
-  return holes;
+// The same crossing moved by half turns to lie within a quarter turn of `near`.
+double CrossingNear(double crossing, double near) {
+  while (crossing - near > 90.0) crossing -= 180.0;
+  while (near - crossing > 90.0) crossing += 180.0;
+  return crossing;
+}
+
+std::string DirectionOf(std::size_t slot) {
+  const WholeDirection direction = Sphere::DirectionOf(slot);
+  return "azimuth " + std::to_string(direction.azimuth) + ", elevation " +
+         std::to_string(direction.elevation);
 }
 
 // "at azimuth 7, elevation -10 and in 4 other directions"
@@ -78,29 +118,26 @@ std::variant<GainSphere, std::string> GainSphere::Of(const AnalysedPattern& patt
     return "the value is not a number " + Where(values.notNumbers());
   }
   if (!pattern.figures || pattern.figures->overGround) {
-    return "it is not a full sphere: every direction below the horizon is -999.99 (a pattern over "
-           "ground)";
+    return "it is not a full sphere: most directions below the horizon are -999.99 (a pattern "
+           "over ground)";
   }
   const PatternFigures& figures = *pattern.figures;
-  if (const PatternValues::GapCount holes = HolesOf(values, figures.peakDbi); holes.count > 0) {
-    return "it is not a full sphere: it has no value (-999.99) " + Where(holes) +
-           ", beside gains that are no null's";
-  }
   GainSphere sphere;
   sphere.peakAzimuth_ = figures.peak.azimuth;
   sphere.peakElevation_ = figures.peak.elevation;
-  sphere.efficiency_ = figures.Efficiency().value_or(1.0);
-  const SphereCells& cells = SphereCells::Get();
+  sphere.efficiency_ = pattern.Efficiency().value_or(1.0);
+  const Sphere::Cells& cells = Sphere::cells();
   const std::span<const double> slots = values.Slots();
   sphere.sums_.resize(static_cast<std::size_t>(kAzimuths * (kThetas + 1)));
   for (int azimuth = 0; azimuth < kAzimuths; ++azimuth) {
     double* sums = &sphere.sums_[static_cast<std::size_t>(azimuth * (kThetas + 1))];
-    const double* gains = &slots[static_cast<std::size_t>(azimuth * kThetas)];
+    const double* gains = &slots[Sphere::SlotOf(azimuth, 90)];
     sums[0] = 0;
     for (int theta = 0; theta < kThetas; ++theta) {
-      // Relative to the peak, so that no gain overflows.
+      // Relative to the peak, so that no gain overflows; -999.99 weighs nothing.
       sums[theta + 1] = sums[theta] + cells.solidAngle[theta] *
-                                          std::exp((gains[theta] - figures.peakDbi) * kNepersPerDb);
+                                          std::exp((gains[theta] - figures.peakDbi) *
+                                                   kPowerExponentPerDb);
     }
   }
   return sphere;
@@ -108,56 +145,60 @@ std::variant<GainSphere, std::string> GainSphere::Of(const AnalysedPattern& patt
 
 double GainSphere::AntennaTemperature(double elevation,
                                       const NoiseSurroundings& surroundings) const {
-  const SphereCells& trig = SphereCells::Get();
   // In axes along the peak's azimuth (a), across it and up (c), a direction's height after the
   // turn by delta about the across axis is a sin(delta) + c cos(delta); at azimuth phi and theta,
   // a = sin(theta) cos(phi - peak azimuth) and c = cos(theta).
   const double delta = elevation - peakElevation_;
   const double sinDelta = SinDegrees(delta);
-  const double cosDelta = CosDegrees(delta);
+  const double up = CosDegrees(delta);
   double above = 0;
   double below = 0;
-  double on = 0;
   for (int azimuth = 0; azimuth < kAzimuths; ++azimuth) {
-    const double along = CosDegrees(azimuth - peakAzimuth_) * sinDelta;
+    const double turn = azimuth - peakAzimuth_;
+    const double along = CosDegrees(turn) * sinDelta;
+    const double across = SinDegrees(turn) * sinDelta;
     const double* sums = &sums_[static_cast<std::size_t>(azimuth * (kThetas + 1))];
-    // The cells first to last (thetas) all on the side of the given one.
-    const auto add = [&](int given, int first, int last) {
-      const double height = trig.sin[given] * along + trig.cos[given] * cosDelta;
-      const double weight = sums[last + 1] - sums[first];
-      if (height > kOnHorizon) {
-        above += weight;
-      } else if (height < -kOnHorizon) {
-        below += weight;
-      } else {
-        on += weight;
-      }
+    const auto split = [&](int theta) {
+      const double weight = sums[theta + 1] - sums[theta];
+      const double share = ShareAbove(theta, along, across, up);
+      above += weight * share;
+      below += weight * (1.0 - share);
     };
-    // Down this azimuth the height is r sin(theta + psi): it changes sign only where theta is
-    // -psi plus a whole number of half turns. Cells within a degree of such a crossing are taken
-    // one by one; between them, every cell is on the side of the first, at least r sin(1 degree)
-    // from the horizon.
-    const double r = std::hypot(along, cosDelta);
-    if (r < kFlat) {
-      for (int theta = 0; theta < kThetas; ++theta) add(theta, theta, theta);
+    // The cells first to last, all on the side of the first's middle.
+    const auto whole = [&](int first, int last) {
+      const double height = Sphere::cells().sin[first] * along + Sphere::cells().cos[first] * up;
+      (height > 0 ? above : below) += sums[last + 1] - sums[first];
+    };
+    if (std::hypot(along, up) < kFlat) {
+      for (int theta = 0; theta < kThetas; ++theta) split(theta);
       continue;
     }
-    double crossing = std::fmod(-std::atan2(cosDelta, along) / kDegree, 180.0);
-    if (crossing < 0) crossing += 180.0;
+    // Down this azimuth the height changes sign only where theta is the crossing plus a whole
+    // number of half turns; over the column's degree of azimuth the crossing moves between its
+    // values at the column's edges. The cells within a degree of where it may lie are split;
+    // between them, every cell lies wholly on one side.
+    const double centre = Crossing(along, up);
+    double lowest = centre;
+    double highest = centre;
+    for (const double edge : {turn - 0.5, turn + 0.5}) {
+      const double crossing =
+          CrossingNear(Crossing(CosDegrees(edge) * sinDelta, up), centre);
+      lowest = std::min(lowest, crossing);
+      highest = std::max(highest, crossing);
+    }
     int next = 0;
-    for (const double near : {crossing - 180.0, crossing, crossing + 180.0}) {
-      const int first = std::max(next, static_cast<int>(std::floor(near)) - 1);
-      const int last = std::min(kThetas - 1, static_cast<int>(std::ceil(near)) + 1);
+    for (const double halfTurns : {-180.0, 0.0, 180.0}) {
+      const int first = std::max(next, static_cast<int>(std::floor(lowest + halfTurns)) - 1);
+      const int last =
+          std::min(kThetas - 1, static_cast<int>(std::ceil(highest + halfTurns)) + 1);
       if (first > last) continue;
-      if (next < first) add(next, next, first - 1);
-      for (int theta = first; theta <= last; ++theta) add(theta, theta, theta);
+      if (next < first) whole(next, first - 1);
+      for (int theta = first; theta <= last; ++theta) split(theta);
       next = last + 1;
     }
-    if (next < kThetas) add(next, next, kThetas - 1);
+    if (next < kThetas) whole(next, kThetas - 1);
   }
-  return (above * surroundings.sky + below * surroundings.earth +
-          on * (surroundings.sky + surroundings.earth) / 2.0) /
-         (above + below + on);
+  return (above * surroundings.sky + below * surroundings.earth) / (above + below);
 }
 
 double LossTemperature(double efficiency, double physicalKelvin) {

@@ -13,26 +13,28 @@ namespace orvane {
 // Brightness temperatures of the antenna's surroundings, in kelvin.
 struct NoiseSurroundings {
   double sky = 0;    // every direction above the horizon
-  double earth = 0;  // every direction below it; exactly on it, the mean of the two
+  double earth = 0;  // every direction below it
 };
 
 // A result's pattern as weights on the sphere: the linear gain of each 1-degree direction times
-// the solid angle of its cell (see SphereCells).
+// the solid angle of its cell (see Sphere); -999.99 weighs nothing.
 class GainSphere {
  public:
-  // The reason, when a value is not a number or the pattern is not a full sphere: over a ground
-  // (every direction below the horizon -999.99), or with -999.99 in some directions.
+  // The reason, when a value is not a number or the pattern is over a ground (see
+  // PatternFigures::overGround).
   static std::variant<GainSphere, std::string> Of(const AnalysedPattern& pattern);
 
   // The peak's direction (see PeakDirection), in degrees.
   double peakAzimuth() const { return peakAzimuth_; }
   double peakElevation() const { return peakElevation_; }
-  // The share of the power fed that is radiated (see PatternFigures::Efficiency).
+  // The share of the power fed that is radiated (see AnalysedPattern::Efficiency).
   double efficiency() const { return efficiency_; }
 
   // The gain-weighted mean temperature over the sphere with the pattern turned so that its peak
   // points at elevation degrees (-90 to 90) in the vertical plane of the peak's azimuth: a
-  // rotation about the horizontal axis across that plane.
+  // rotation about the horizontal axis across that plane. A cell that the horizon crosses counts
+  // as sky and as ground by the shares of its solid angle on either side, its gain constant over
+  // it, so that the temperature moves smoothly with the elevation.
   double AntennaTemperature(double elevation, const NoiseSurroundings& surroundings) const;
 
  private:

@@ -188,17 +188,41 @@ void NecOutputReader::Search(std::string_view line) {
     environmentNext_ = true;
   } else if (FeedPointBlock::IsTitle(line)) {
     feedBlock_.emplace(lineNumber_);
+  } else if (line.find("POWER") != std::string_view::npos) {
+    ReadBudgetLine(line);
   } else if (line.find("DATA CARD") != std::string_view::npos) {
     sweep_.ReadCardEcho(line);
   } else if (line.find("FREQUENCY") != std::string_view::npos) {
     if (auto mhz = FrequencyHeadingMhz(line)) {
       feedPoint_ = NoFeedPointPrinted();
+      inputPower_.reset();
+      radiatedPower_.reset();
       std::array<std::string_view, 3> fields;
       NecFields(line, fields);
       auto swept = sweep_.NameOfHeading(fields[2]);
       frequencyMhz_ = swept ? std::move(swept) : std::move(mhz);
     }
   }
+}
+
+// "POWER BUDGET" begins a budget; "INPUT POWER   =  1.2764E-02 Watts" and
+// "RADIATED POWER=  1.2764E-02 Watts" are the two lines it is read from.
+void NecOutputReader::ReadBudgetLine(std::string_view line) {
+  if (line.find("POWER BUDGET") != std::string_view::npos) {
+    inputPower_.reset();
+    radiatedPower_.reset();
+    return;
+  }
+  const std::size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return;
+  const std::string_view name = line.substr(0, equals);
+  std::optional<double>* power = nullptr;
+  if (name.find("INPUT POWER") != std::string_view::npos) power = &inputPower_;
+  if (name.find("RADIATED POWER") != std::string_view::npos) power = &radiatedPower_;
+  if (power == nullptr) return;
+  std::array<std::string_view, 2> fields;
+  if (NecFields(line.substr(equals + 1), fields) != 2 || fields[1] != "Watts") return;
+  if (const auto number = ExponentialNumber(fields[0])) *power = ToDouble(*number);
 }
 
 void NecOutputReader::StartHeading() {
@@ -382,8 +406,12 @@ void NecOutputReader::EndSection(bool byOutputEnd) {
     }
   }
   state_ = State::kSearching;
-  ended_.push_back(
-      {frequencyMhz_, headingLine_, std::move(section->values), std::nullopt, feedPoint_});
+  std::optional<double> radiatedShare;
+  if (inputPower_ && radiatedPower_ && *inputPower_ > 0) {
+    radiatedShare = std::min(1.0, *radiatedPower_ / *inputPower_);
+  }
+  ended_.push_back({frequencyMhz_, headingLine_, std::move(section->values), std::nullopt,
+                    feedPoint_, radiatedShare});
 }
 
 std::string NecOutputReader::SectionName() const {

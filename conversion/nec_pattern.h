@@ -47,6 +47,9 @@ struct NecSection {
   std::optional<NecRefusal> refusal;  // otherwise: why the section is not converted
   // The ANTENNA INPUT PARAMETERS printed at the section's frequency.
   FeedPoint feedPoint = NoFeedPointPrinted();
+  // RADIATED POWER / INPUT POWER of the last POWER BUDGET printed at the section's frequency
+  // before it (one budget covers every source), at most 1; none without one.
+  std::optional<double> radiatedShare = std::nullopt;
 };
 
 // Reads an engine output line by line in one pass, keeping only the section being read: each
@@ -74,6 +77,7 @@ class NecOutputReader {
   enum class State { kSearching, kColumnHeader, kUnitsHeader, kDirections };
 
   void Search(std::string_view line);
+  void ReadBudgetLine(std::string_view line);
   void StartHeading();
   void AddDirectionLine(std::string_view line);
   void AddDirection(std::int64_t theta, std::int64_t phi, std::string_view total);
@@ -88,6 +92,9 @@ class NecOutputReader {
   SweepNames sweep_;
   std::optional<FeedPointBlock> feedBlock_;  // while one is being read
   FeedPoint feedPoint_ = NoFeedPointPrinted();  // of the frequency being read
+  // Of the frequency being read: the last budget's powers in watts, each once read.
+  std::optional<double> inputPower_;
+  std::optional<double> radiatedPower_;
   bool sawHeading_ = false;
   bool environmentNext_ = false;  // the line after "ANTENNA ENVIRONMENT" names it
   bool overGround_ = false;

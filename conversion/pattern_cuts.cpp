@@ -29,12 +29,12 @@ std::optional<double> EdgeDistance(const PatternCut& cut, std::int32_t at, std::
 PatternCut AzimuthCut(const PatternValues& values, std::int32_t elevation) {
   PatternCut cut;
   for (std::int32_t angle = 0; angle < PatternCut::kAngles; ++angle) {
-    cut.gains[static_cast<std::size_t>(angle)] = values.At(angle, elevation);
+    cut.gains[static_cast<std::size_t>(angle)] = values.At({angle, elevation});
   }
   return cut;
 }
 
-CutDirection ElevationCutDirection(std::int32_t azimuth, std::int32_t angle) {
+WholeDirection ElevationCutDirection(std::int32_t azimuth, std::int32_t angle) {
   const std::int32_t opposite = (azimuth + 180) % 360;
   if (angle <= 90) return {azimuth, angle};
   if (angle <= 270) return {opposite, 180 - angle};
@@ -44,8 +44,7 @@ CutDirection ElevationCutDirection(std::int32_t azimuth, std::int32_t angle) {
 PatternCut ElevationCut(const PatternValues& values, std::int32_t azimuth) {
   PatternCut cut;
   for (std::int32_t angle = 0; angle < PatternCut::kAngles; ++angle) {
-    const CutDirection direction = ElevationCutDirection(azimuth, angle);
-    cut.gains[static_cast<std::size_t>(angle)] = values.At(direction.azimuth, direction.elevation);
+    cut.gains[static_cast<std::size_t>(angle)] = values.At(ElevationCutDirection(azimuth, angle));
   }
   return cut;
 }

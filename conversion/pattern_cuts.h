@@ -5,12 +5,13 @@
 #include <optional>
 
 #include "conversion/pattern_values.h"
+#include "conversion/sphere.h"
 
 // The two cuts through a pattern that a polar plot shows, in the modelling programs' conventions.
 namespace orvane {
 
 // The gain at each whole angle of a polar plot, counted counter-clockwise from its right-hand
-// side; none where the pattern has no value.
+// side: minus infinity where the pattern has no power (-999.99), none where it has no value.
 struct PatternCut {
   static constexpr std::int32_t kAngles = 360;
   std::array<std::optional<double>, kAngles> gains;
@@ -25,16 +26,12 @@ PatternCut AzimuthCut(const PatternValues& values, std::int32_t elevation);
 PatternCut ElevationCut(const PatternValues& values, std::int32_t azimuth);
 
 // The direction of ElevationCut's plot angle 0 to 359.
-struct CutDirection {
-  std::int32_t azimuth;
-  std::int32_t elevation;
-};
-CutDirection ElevationCutDirection(std::int32_t azimuth, std::int32_t angle);
+WholeDirection ElevationCutDirection(std::int32_t azimuth, std::int32_t angle);
 
 // The -3 dB beamwidth in degrees of the lobe around plot angle `at`: the angle between the points
 // on either side where the gain has fallen 3 dB below its value at `at`, interpolated linearly in
-// dB between whole angles. A missing value ends the lobe at the last angle that has one. None when
-// `at` has no value or the gain does not fall that far on both sides before the lobe meets itself
+// dB between whole angles. No power ends the lobe as a fall to it would; a missing value ends it at
+// the last angle that has one. None when `at` has no value or the gain does not fall that far on both sides before the lobe meets itself
 // (an omnidirectional cut).
 std::optional<double> BeamwidthDeg(const PatternCut& cut, std::int32_t at);
 

@@ -4,8 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "conversion/peak_direction.h"
+#include "conversion/pattern_cuts.h"
 #include "conversion/pattern_values.h"
+#include "conversion/sphere.h"
 
 namespace orvane {
 
@@ -26,18 +27,21 @@ struct PatternFigures {
   Direction peak;
   WholeDirection wholePeak;
   BackDirection back = BackDirection::kStraightBehind;
-  // The peak against the back direction at whole degrees; none when that has no gain.
+  // The peak against the back direction at whole degrees; none when that has no power (-999.99)
+  // or no value.
   std::optional<double> frontToBackDb;
-  // -3 dB beamwidths (see BeamwidthDeg) of the azimuth cut at the peak's elevation and of the
-  // elevation cut through the peak's azimuth.
+  // The azimuth cut at the peak's elevation and the elevation cut through the peak's azimuth,
+  // which the pictures draw, and their -3 dB beamwidths (see BeamwidthDeg).
+  PatternCut azimuthCut;
+  PatternCut elevationCut;
   std::optional<double> azimuthBeamwidthDeg;
   std::optional<double> elevationBeamwidthDeg;
-  // Every direction below the horizon -999.99: a pattern over a ground, whose take-off angle is
-  // the peak's elevation.
+  // More than half of the directions below the horizon -999.99: a pattern over a ground, whose
+  // take-off angle is the peak's elevation.
   bool overGround = false;
   // Free space only: the mean of the linear gain over the sphere (each 1-degree cell weighted by
-  // its solid angle; a direction without gain counts as no power), in dB: 0 for a lossless
-  // model, below it for a model with losses.
+  // its solid angle; -999.99 is no power, a text is left out), in dB: 0 for a lossless model,
+  // below it for a model with losses. None when it cannot be computed.
   std::optional<double> averageGainDb;
 
   // The share of the power fed that is radiated: the average gain as a ratio, at most 1. Free

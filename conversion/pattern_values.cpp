@@ -27,24 +27,36 @@ std::string_view TrimmedLine(const char* at, const char* end) {
 }  // namespace
 
 PatternValues::PatternValues(const ResultText& result)
-    : gains_(std::make_unique_for_overwrite<double[]>(kSlots)) {
+    : gains_(std::make_unique_for_overwrite<double[]>(Sphere::kSlots)) {
   // Each slot is written once, as its line is read, and the peak is noted meanwhile: filling the
   // grid first took a tenth of the time, and a second pass over it as much again.
   double* const first = gains_.get();
   double* gain = first;
-  double* const last = gain + kSlots;
+  double* const last = gain + Sphere::kSlots;
   double peak = -std::numeric_limits<double>::infinity();
   const double* peakAt = nullptr;
   const char* peakLine = nullptr;
-  // -999.99 is stored as no power and a text as NaN: neither is ever larger.
+  // -999.99 is stored as no power and a text as NaN: neither is ever larger. Both are rare, so
+  // that counting them as they come costs less than a second pass.
+  const auto gap = [&](double* at, bool notANumber) {
+    const auto slot = static_cast<std::size_t>(at - first);
+    if (!Sphere::CountsOnce(slot)) return;
+    GapCount& gaps = notANumber ? notNumbers_ : noValues_;
+    if (gaps.count++ == 0) gaps.firstSlot = slot;
+    if (!notANumber && Sphere::ElevationOf(slot) < 0) ++noValuesBelowHorizon_;
+  };
   const auto store = [&](double number, const char* line) {
-    const double value = number != kNoValue ? number : kNoPower;
-    *gain = value;
-    if (value > peak) {
-      peak = value;
+    if (number == kNoValue) {
+      number = kNoPower;
+      gap(gain, false);
+    } else if (number > peak) {
+      peak = number;
       peakAt = gain;
       peakLine = line;
+    } else if (std::isnan(number)) {
+      gap(gain, true);
     }
+    *gain = number;
     ++gain;
   };
   const std::string_view bytes = result.view();
@@ -77,15 +89,13 @@ PatternValues::PatternValues(const ResultText& result)
     store(number.value_or(kNotANumber), at);
     at = lineEnd == end ? end : lineEnd + 1;
   }
-  std::fill(gain, last, kNotANumber);
+  for (; gain != last; ++gain) {
+    *gain = kNotANumber;
+    gap(gain, true);
+  }
   if (peakLine != nullptr) {
     peakSlot_ = static_cast<std::size_t>(peakAt - first);
     peakText_ = TrimmedLine(peakLine, end);
-  }
-  for (std::size_t slot = 0; slot < kSlots - kThetas; ++slot) {
-    if (HasGain(first[slot])) continue;
-    GapCount& gaps = std::isnan(first[slot]) ? notNumbers_ : noValues_;
-    if (gaps.count++ == 0) gaps.firstSlot = slot;
   }
 }
 

@@ -7,88 +7,85 @@
 namespace orvane {
 namespace {
 
-constexpr std::int32_t kAzimuths = 360;  // azimuth 360 repeats azimuth 0
-constexpr std::int32_t kThetas = PatternValues::kThetas;
-constexpr std::int32_t kSouthPole = kThetas - 1;
 constexpr double kDegree = std::numbers::pi / 180.0;
 // Shorter than this, the mean of the tied directions points nowhere in particular.
 constexpr double kShortestMean = 0.5;
 constexpr double kNearPoleDegrees = 0.5;
 
-struct Node {
-  std::int32_t azimuth;  // 0 at the poles, which stand for every azimuth
-  std::int32_t theta;
-};
+class Tie {
+ public:
+  Tie(const PatternValues& values, double peak) : slots_(values.Slots()), peak_(peak) {}
 
-}  // namespace
-
-WholeDirection NearestWholeDegrees(const Direction& direction) {
-  return {static_cast<std::int32_t>(std::lround(direction.azimuth) % kAzimuths),
-          static_cast<std::int32_t>(std::lround(direction.elevation))};
-}
-
-Direction PeakDirection(const PatternValues& values) {
-  const std::size_t firstSlot = *values.firstPeakSlot();
-  const std::span<const double> slots = values.Slots();
-  const double peak = slots[firstSlot];
-  const auto firstAzimuth = static_cast<std::int32_t>(firstSlot / kThetas) % kAzimuths;
-  const auto firstTheta = static_cast<std::int32_t>(firstSlot % kThetas);
-  const Direction firstLine{static_cast<double>(firstAzimuth), 90.0 - firstTheta};
-
-  const auto tied = [&](const Node& node) {
-    if (node.theta != 0 && node.theta != kSouthPole) {
-      return slots[static_cast<std::size_t>(node.azimuth * kThetas + node.theta)] == peak;
-    }
-    for (std::int32_t azimuth = 0; azimuth < kAzimuths; ++azimuth) {
-      if (slots[static_cast<std::size_t>(azimuth * kThetas + node.theta)] == peak) return true;
+  // A pole holds the peak when any of its azimuths does.
+  bool Holds(const WholeDirection& direction) const {
+    if (!Sphere::IsPole(direction.elevation)) return slots_[Sphere::SlotOf(direction)] == peak_;
+    for (std::int32_t azimuth = 0; azimuth < Sphere::kDistinctAzimuths; ++azimuth) {
+      if (slots_[Sphere::SlotOf(azimuth, direction.elevation)] == peak_) return true;
     }
     return false;
-  };
-  const auto pole = [](std::int32_t theta) { return theta == 0 || theta == kSouthPole; };
-  std::vector<bool> seen(static_cast<std::size_t>(kAzimuths * kThetas), false);
-  const auto index = [](const Node& node) {
-    return static_cast<std::size_t>(node.azimuth * kThetas + node.theta);
-  };
-  std::vector<Node> waiting{{pole(firstTheta) ? 0 : firstAzimuth, firstTheta}};
-  seen[index(waiting.front())] = true;
+  }
+
+ private:
+  std::span<const double> slots_;
+  double peak_;
+};
+
+// The mean of the unit vectors of the tied directions connected to `first`; none when it is
+// shorter than kShortestMean.
+std::optional<Direction> MeanOfConnected(const Tie& tie, const WholeDirection& first) {
+  std::vector<bool> seen(Sphere::kSlots, false);
+  std::vector<WholeDirection> waiting{Sphere::Canonical(first)};
+  seen[Sphere::SlotOf(waiting.front())] = true;
   double x = 0, y = 0, z = 0;
   std::size_t count = 0;
-  const auto visit = [&](const Node& node) {
-    if (seen[index(node)] || !tied(node)) return;
-    seen[index(node)] = true;
-    waiting.push_back(node);
-  };
   while (!waiting.empty()) {
-    const Node node = waiting.back();
+    const WholeDirection direction = waiting.back();
     waiting.pop_back();
     ++count;
-    const double elevation = (90.0 - node.theta) * kDegree;
-    const double azimuth = node.azimuth * kDegree;
+    const double elevation = direction.elevation * kDegree;
+    const double azimuth = direction.azimuth * kDegree;
     x += std::cos(elevation) * std::cos(azimuth);
     y += std::cos(elevation) * std::sin(azimuth);
     z += std::sin(elevation);
-    if (pole(node.theta)) {
-      const std::int32_t next = node.theta == 0 ? 1 : kSouthPole - 1;
-      for (std::int32_t azimuth = 0; azimuth < kAzimuths; ++azimuth) visit({azimuth, next});
-      continue;
-    }
-    visit({(node.azimuth + 1) % kAzimuths, node.theta});
-    visit({(node.azimuth + kAzimuths - 1) % kAzimuths, node.theta});
-    for (const std::int32_t theta : {node.theta - 1, node.theta + 1}) {
-      visit({pole(theta) ? 0 : node.azimuth, theta});
-    }
+    Sphere::ForEachNeighbour(direction, [&](const WholeDirection& next) {
+      if (seen[Sphere::SlotOf(next)] || !tie.Holds(next)) return;
+      seen[Sphere::SlotOf(next)] = true;
+      waiting.push_back(next);
+    });
   }
-  if (count == 1) return firstLine;
   const double n = static_cast<double>(count);
-  if (std::hypot(x / n, y / n, z / n) < kShortestMean) return firstLine;
+  if (std::hypot(x / n, y / n, z / n) < kShortestMean) return std::nullopt;
   const double elevation = std::atan2(z, std::hypot(x, y)) / kDegree;
   if (std::abs(elevation) > 90.0 - kNearPoleDegrees) {
-    return {firstLine.azimuth, elevation > 0 ? 90.0 : -90.0};
+    return Direction{static_cast<double>(first.azimuth), elevation > 0 ? 90.0 : -90.0};
   }
   double azimuth = std::atan2(y, x) / kDegree;
   if (azimuth < 0) azimuth += 360.0;
   if (azimuth >= 360.0) azimuth -= 360.0;
-  return {azimuth, elevation};
+  return Direction{azimuth, elevation};
+}
+
+// The middle of the run of tied elevations through `first` down its azimuth.
+Direction MiddleOfRun(const Tie& tie, const WholeDirection& first) {
+  std::int32_t top = first.elevation;
+  while (top < 90 && tie.Holds({first.azimuth, top + 1})) ++top;
+  std::int32_t bottom = first.elevation;
+  while (bottom > -90 && tie.Holds({first.azimuth, bottom - 1})) --bottom;
+  return {static_cast<double>(first.azimuth), (top + bottom) / 2.0};
+}
+
+}  // namespace
+
+Direction PeakDirection(const PatternValues& values) {
+  const std::size_t firstSlot = *values.firstPeakSlot();
+  const Tie tie(values, values.Slots()[firstSlot]);
+  WholeDirection first = Sphere::DirectionOf(firstSlot);
+  first.azimuth %= Sphere::kDistinctAzimuths;
+  if (const std::optional<Direction> mean = MeanOfConnected(tie, first);
+      mean && tie.Holds(NearestWholeDegrees(*mean))) {
+    return *mean;
+  }
+  return MiddleOfRun(tie, first);
 }
 
 }  // namespace orvane

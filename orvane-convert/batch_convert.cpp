@@ -285,7 +285,7 @@ class ResultWriter {
     // An engine's sections are read here, on the writing thread; a table's pattern comes read.
     std::shared_ptr<const AnalysedPattern> pattern = result.pattern;
     if (!pattern && PatternWanted(options_)) {
-      pattern = std::make_shared<const AnalysedPattern>(result.bytes);
+      pattern = std::make_shared<const AnalysedPattern>(result.bytes, result.radiatedShare);
     }
     if (options_.summary) written.lines = SummaryLine(QuotedName(name), pattern->figures);
     std::optional<NoiseReport> noise;

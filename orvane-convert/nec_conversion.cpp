@@ -63,6 +63,7 @@ void EngineOutput::Convert(bool oneResult,
         stem_ + frequency + (count > 1 ? "-" + std::to_string(count) : "") + ".txt",
         ResultTextOf(*section.values, mark_), section.frequencyMhz};
     result.feedPoint = std::move(section.feedPoint);
+    result.radiatedShare = section.radiatedShare;
     section.values.reset();
     if (oneResult) {
       held = std::move(result);

@@ -127,7 +127,7 @@ Polyline Simplified(const Polyline& line) {
   return simplified;
 }
 
-// The cut's trace; a missing value breaks it.
+// The cut's trace: no power (-999.99) draws it to the centre, a missing value breaks it.
 std::vector<Polyline> TraceOf(const PolarPlotPlace& place, const PatternCut& cut, double peakDbi) {
   std::vector<Polyline> trace;
   bool drawing = false;
@@ -204,11 +204,13 @@ PictureContent ContentOf(const AnalysedPattern& pattern, const PictureTitle& tit
     }
   }
   if (figures) {
-    azimuthPlot.trace = TraceOf(azimuthPlot.place,
-                                AzimuthCut(pattern.values, figures->wholePeak.elevation),
-                                figures->peakDbi);
-    elevationPlot.trace =
-        TraceOf(elevationPlot.place, ElevationCut(pattern.values, azimuth), figures->peakDbi);
+    azimuthPlot.trace = TraceOf(azimuthPlot.place, figures->azimuthCut, figures->peakDbi);
+    PatternCut elevationCut = figures->elevationCut;
+    // Over a ground the plot is its upper half: the nulls below the horizon are not drawn.
+    if (elevationPlot.upperHalfOnly) {
+      std::fill(elevationCut.gains.begin() + 181, elevationCut.gains.end(), std::nullopt);
+    }
+    elevationPlot.trace = TraceOf(elevationPlot.place, elevationCut, figures->peakDbi);
   }
   content.caption = PictureCaption(pattern, title);
   return content;

@@ -21,6 +21,7 @@ struct ConvertedResult {
   std::shared_ptr<const AnalysedPattern> pattern = {};
   std::optional<std::string> picture = {};       // with --plot: the picture's bytes, once drawn
   std::optional<FeedPoint> feedPoint = {};       // a NEC-2 pattern's; a table has none
+  std::optional<double> radiatedShare = {};       // a NEC-2 pattern's budget's; see NecSection
 };
 
 class EngineOutput;

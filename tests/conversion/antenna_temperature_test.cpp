@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +20,8 @@
 #include <variant>
 #include <vector>
 
+#include "conversion/sphere.h"
+#include "tests/harness/file_bytes.h"
 #include "tests/harness/nec_output.h"
 #include "tests/harness/pattern_values_of.h"
 #include "tests/harness/temp_dir.h"
@@ -164,41 +167,84 @@ TEST(AntennaTemperature, AYagiInFreeSpaceSeesMoreGroundTheLowerItPoints) {
   }
 }
 
-TEST(AntennaTemperature, ResultsThatAreNotAFullSphereAreRefused) {
+TEST(AntennaTemperature, OnlyAPatternOverGroundOrOneHoldingTextIsRefused) {
   const auto overGround = [](int, int theta) {
     return theta > 90 ? std::string("-999.99") : Decibels(5 - theta / 30.0);
   };
+  const std::string overGroundReason =
+      "it is not a full sphere: most directions below the horizon are -999.99 (a pattern over "
+      "ground)";
   using Text = std::function<std::string(int, int)>;
   const std::vector<std::pair<Text, std::string>> cases = {
-      {overGround,
-       "it is not a full sphere: every direction below the horizon is -999.99 (a pattern over "
-       "ground)"},
-      {[](int az, int theta) { return az == 7 && theta == 100 ? "1.0.0" : "1.00"; },
-       "the value is not a number at azimuth 7, elevation -10"},
-      {[](int az, int theta) {
-         return (az == 7 && theta == 100) || theta == 180 || az == 360 ? "x" : "1.00";
-       },
-       "the value is not a number at azimuth 0, elevation -90 and in 360 other directions"},
-      // Deep nulls of a free-space pattern are -999.99 too, in some directions only: the sphere
-      // has holes, which no gain can be made up for.
-      {[](int az, int theta) {
-         return (az == 90 && theta == 30) || (az == 200 && theta == 170) ? std::string("-999.99")
-                                                                         : std::string("2.00");
-       },
-       "it is not a full sphere: it has no value (-999.99) at azimuth 90, elevation 60 and in 1 "
-       "other direction, beside gains that are no null's"},
-      // One stray value below the horizon of a pattern over ground: the directions beside it
-      // and beside the horizon are holes.
+      {overGround, overGroundReason},
+      // One stray value below the horizon of a pattern over ground leaves it one.
       {[&](int az, int theta) {
          return az == 30 && theta == 120 ? std::string("1.00") : overGround(az, theta);
        },
-       "it is not a full sphere: it has no value (-999.99) at azimuth 0, elevation -1 and in "
-       "363 other directions, beside gains that are no null's"},
+       overGroundReason},
+      {[](int az, int theta) { return az == 7 && theta == 100 ? "1.0.0" : "1.00"; },
+       "the value is not a number at azimuth 7, elevation -10"},
+      // Each pole is one direction, whatever its azimuths say; azimuth 360 repeats 0.
+      {[](int az, int theta) {
+         return (az == 7 && theta == 100) || theta == 180 || az == 360 ? "x" : "1.00";
+       },
+       "the value is not a number at azimuth 0, elevation -90 and in 1 other direction"},
   };
   for (const auto& [text, reason] : cases) {
     const auto read = SphereOf(ResultOf(text));
     ASSERT_TRUE(std::holds_alternative<std::string>(read)) << reason;
     EXPECT_EQ(std::get<std::string>(read), reason);
+  }
+}
+
+TEST(AntennaTemperature, NullsInFreeSpaceAreNoPowerHoweverNearThePeak) {
+  // An isotropic pattern but for -999.99 (the engine's gain below -200 dBi) in a band of
+  // elevations 10 to 19 above the horizon: what is left sees less sky than earth.
+  const GainSphere sphere = Read(ResultOf([](int, int theta) {
+    return theta >= 71 && theta <= 80 ? std::string("-999.99") : std::string("2.00");
+  }));
+  const Sphere::Cells& cells = Sphere::cells();
+  double above = 0;
+  double below = 0;
+  for (int theta = 0; theta <= 180; ++theta) {
+    const double weight = theta >= 71 && theta <= 80 ? 0 : cells.solidAngle[theta];
+    (theta < 90 ? above : below) += weight;
+    if (theta == 90) {
+      above += weight / 2;
+      below -= weight / 2;
+    }
+  }
+  // The tie around the zenith holds the peak: pointed there, the pattern is not turned.
+  EXPECT_EQ(sphere.peakElevation(), 90);
+  EXPECT_NEAR(sphere.AntennaTemperature(sphere.peakElevation(), {0, 1000}),
+              1000 * below / (above + below), 1e-6);
+}
+
+TEST(AntennaTemperature, MovesSmoothlyAsTheBeamCrossesTheHorizon) {
+  const testing::TempDir dir;
+  testing::RaisedYagiOutput(0, dir.path());
+  const std::filesystem::path output = dir / "yagi_0.out";
+  const GainSphere yagi = Read(testing::NecResultText(testing::ReadFile(output)));
+  std::string elevations;
+  for (int tenth = 0; tenth <= 20; ++tenth) {
+    elevations += (tenth > 0 ? "," : "") + std::to_string(tenth / 10.0);
+  }
+  // The same integral computed apart, with every cell that the horizon crosses divided into
+  // 50 x 50 parts.
+  const std::string command = "/usr/bin/python3 " ORVANE_SOURCE "/tools/antenna_temperature.py " +
+                              output.string() + " 2.7 1000 " + elevations + " > " +
+                              (dir / "reference").string();
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  const std::vector<std::string> reference = testing::SplitLines(testing::ReadFile(dir / "reference"));
+  ASSERT_EQ(reference.size(), 21u);
+  double previous = INFINITY;
+  for (int tenth = 0; tenth <= 20; ++tenth) {
+    SCOPED_TRACE(reference[static_cast<std::size_t>(tenth)]);
+    const double kelvin = yagi.AntennaTemperature(tenth / 10.0, {2.7, 1000});
+    EXPECT_LT(kelvin, previous);
+    previous = kelvin;
+    const std::string& line = reference[static_cast<std::size_t>(tenth)];
+    EXPECT_NEAR(kelvin, std::stod(line.substr(line.find('\t') + 1)), 0.1);
   }
 }
 
@@ -222,7 +268,8 @@ TEST(AntennaTemperature, AYagiAimedAtTheZenithSeesWhatItSeesAimedAtTheHorizon) {
   }
 }
 
-TEST(AntennaTemperature, TheLossesOfAModelAreItsEnginesAverageGainShort) {
+// A table has no power budget: its efficiency is its pattern's average gain.
+TEST(AntennaTemperature, WithoutABudgetTheLossesAreTheEnginesAverageGainShort) {
   const testing::TempDir dir;
   // Aluminium elements (LD 5: the conductivity in S/m) and the same lossless.
   for (const auto& [loading, what] : std::vector<std::pair<std::string, std::string>>{

@@ -41,7 +41,7 @@ TEST(PatternValues, ReadEachValueAsANumberWithEitherMarkAndTellWhyOneHasNone) {
   const Case cases[] = {
       {"      7.25", 7.25, Gap::kNone},        {"     -3,50", -3.5, Gap::kNone},
       {"+1.5", 1.5, Gap::kNone},               {"  12  ", 12.0, Gap::kNone},
-      {"   -999.99", {}, Gap::kNoValue},       {"   -999,99", {}, Gap::kNoValue},
+      {"   -999.99", -INFINITY, Gap::kNoValue}, {"   -999,99", -INFINITY, Gap::kNoValue},
       {"  -999.98", -999.98, Gap::kNone},      {"       nan", {}, Gap::kNotANumber},
       {"1e3", {}, Gap::kNotANumber},           {"1.2.3", {}, Gap::kNotANumber},
       {"", {}, Gap::kNotANumber},
@@ -54,9 +54,9 @@ TEST(PatternValues, ReadEachValueAsANumberWithEitherMarkAndTellWhyOneHasNone) {
                  ? c.line
                  : std::string("      1.00");
     }));
-    EXPECT_EQ(values.At(7, -20), c.gain);
-    EXPECT_EQ(values.At(7, -19), 1.0);
-    const std::size_t slot = PatternValues::SlotOf(7, -20);
+    EXPECT_EQ(values.At({7, -20}), c.gain);
+    EXPECT_EQ(values.At({7, -19}), 1.0);
+    const std::size_t slot = Sphere::SlotOf(7, -20);
     EXPECT_EQ(values.GapAt(slot), c.gap);
     // Each gap is counted, and the first in the result's order named.
     const PatternValues::GapCount& noValues = values.noValues();
@@ -109,16 +109,24 @@ TEST(FiguresOf, FollowTheRulesAtTheirEdges) {
   constexpr auto kOpposite = BackDirection::kOppositeAzimuth;
   const std::vector<Case> cases = {
       {"no value at all", [](int, int) { return std::string("   -999.99"); }, std::nullopt},
-      {"isotropic: no -3 dB points, average 0 dB, ties everywhere give the first line",
+      {"isotropic: no -3 dB points, average 0 dB, ties everywhere give the first azimuth's "
+       "horizon",
        [](int, int) { return Written(0); },
-       Expected{0, {0, 90}, kBehind, 0.0, std::nullopt, std::nullopt, false, 0.0, 1.0}},
+       Expected{0, {0, 0}, kBehind, 0.0, std::nullopt, std::nullopt, false, 0.0, 1.0}},
       {"lossy: the average gain below 0 dB is the efficiency",
        [](int, int) { return Written(-1); },
-       Expected{-1, {0, 90}, kBehind, 0.0, std::nullopt, std::nullopt, false, -1.0,
+       Expected{-1, {0, 0}, kBehind, 0.0, std::nullopt, std::nullopt, false, -1.0,
                 std::pow(10.0, -0.1)}},
       {"a model's error above 0 dB: the efficiency stays 1",
        [](int, int) { return Written(0.04); },
-       Expected{0.04, {0, 90}, kBehind, 0.0, std::nullopt, std::nullopt, false, 0.04, 1.0}},
+       Expected{0.04, {0, 0}, kBehind, 0.0, std::nullopt, std::nullopt, false, 0.04, 1.0}},
+      {"a gain far above any real antenna's: the average stays finite",
+       [](int a, int e) { return Written(a == 10 && e == 10 ? 3083.0 : 3000.0); },
+       Expected{3083, {10, 10}, kBehind, 83.0, kSomeValue, kSomeValue, false, kSomeValue, 1.0}},
+      {"every gain far below: the average stays finite",
+       [](int a, int e) { return Written(a == 10 && e == 10 ? -3300.0 : -3310.0); },
+       Expected{-3300, {10, 10}, kBehind, 10.0, kSomeValue, kSomeValue, false, kSomeValue,
+                kSomeValue}},
       // Straight behind (280, -20) lies 184.4 degrees off on this flat lobe.
       {"a triangular lobe, 3 dB down at 10 degrees on every side, measured straight behind",
        beam(100, 20, 20),
@@ -139,12 +147,18 @@ TEST(FiguresOf, FollowTheRulesAtTheirEdges) {
          return Written(-0.1 * e - std::abs(std::remainder(a - 180.0, 360.0)) * 0.3);
        },
        Expected{0, {180, 0}, kOpposite, 54.0, 20.0, 30.0, true, std::nullopt, std::nullopt}},
-      {"one stray value below the horizon: not over a ground",
+      {"one stray value below the horizon: still over a ground",
        [](int a, int e) {
          if (e < 0 && !(a == 33 && e == -44)) return std::string("   -999.99");
          return Written(-0.1 * std::abs(e) - std::abs(std::remainder(a - 180.0, 360.0)) * 0.3);
        },
-       Expected{0, {180, 0}, kBehind, 54.0, 20.0, 30.0, false, kSomeValue, kSomeValue}},
+       Expected{0, {180, 0}, kOpposite, 54.0, 20.0, 30.0, true, std::nullopt, std::nullopt}},
+      {"half of the directions below the horizon -999.99: free space with deep nulls",
+       [](int a, int e) {
+         if (e < 0 && e > -90 && a < 180) return std::string("   -999.99");
+         return Written(-0.1 * std::abs(e) - std::abs(std::remainder(a - 180.0, 360.0)) * 0.3);
+       },
+       Expected{0, {180, 0}, kBehind, 54.0, 20.0, 60.0, false, kSomeValue, kSomeValue}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -203,7 +217,7 @@ TEST(FiguresOf, OverAGroundTheBackIsTheOppositeAzimuthAtThePeaksElevation) {
   const WholeDirection peak = figures.wholePeak;
   ASSERT_TRUE(figures.frontToBackDb);
   EXPECT_DOUBLE_EQ(*figures.frontToBackDb,
-                   figures.peakDbi - *values.At((peak.azimuth + 180) % 360, peak.elevation));
+                   figures.peakDbi - *values.At({(peak.azimuth + 180) % 360, peak.elevation}));
 }
 
 }  // namespace

@@ -151,16 +151,22 @@ TEST_F(GtOptionTest, EveryKindOfInputGivesTheSameLinesBesideTheSummary) {
       EXPECT_EQ(fields[0], results[r]);
       EXPECT_EQ(fields[1], kDefaultElevations[e]);
       EXPECT_EQ(fields[3], "8.33");
-      // The same pattern whatever it came from: the first result's figures.
-      EXPECT_EQ(fields[2] + fields[4] + fields[5],
-                Fields(lines[1 + e])[2] + Fields(lines[1 + e])[4] + Fields(lines[1 + e])[5]);
+      // The same pattern whatever it came from: the first result's temperatures.
+      EXPECT_EQ(fields[2], Fields(lines[1 + e])[2]);
       const double kelvin = std::stod(fields[2]);
       const double figure = std::stod(fields[4]);
-      // A lossless model's numerical error: a fraction of a kelvin, from an efficiency a
-      // thousandth short of 1.
       const double loss = std::stod(fields[5]);
-      EXPECT_GT(loss, 0);
-      EXPECT_LT(loss, 1);
+      if (r == 0) {
+        // The engine's power budget: the lossless model radiates all it is fed.
+        EXPECT_EQ(fields[5], "0.00");
+      } else {
+        // A table has no budget, and its pattern's average gain carries the model's numerical
+        // error: a fraction of a kelvin, from an efficiency a thousandth short of 1. Both
+        // tables, one pattern, give the same figures.
+        EXPECT_GT(loss, 0);
+        EXPECT_LT(loss, 1);
+        EXPECT_EQ(fields[4] + fields[5], Fields(lines[11 + e])[4] + Fields(lines[11 + e])[5]);
+      }
       EXPECT_NEAR(figure, 8.33 - 10 * std::log10((1 - loss / 290) * kelvin + loss + 50), 0.006);
       // Raised, the Yagi sees less of the ground.
       if (e > 0) {
@@ -214,7 +220,7 @@ TEST_F(GtOptionTest, AResultOverGroundIsWrittenWithoutAntennaTemperature) {
   fs::create_directory(dir_ / "out");
   const std::vector<std::string> gt = {"-m", "dot", "--gt", "--sky", "20", "--earth", "290"};
   const std::string overGround =
-      ": it is not a full sphere: every direction below the horizon is -999.99 (a pattern over "
+      ": it is not a full sphere: most directions below the horizon are -999.99 (a pattern over "
       "ground)\n";
 
   std::vector<std::string> args = gt;
@@ -253,7 +259,7 @@ TEST_F(GtOptionTest, WithTheResultOnStandardOutputTheLinesGoToStandardError) {
                                   "--elevations", "0", dir_ / "free.out", "-"});
   ASSERT_EQ(run.status, 0);
   EXPECT_EQ(run.out, plain.out);
-  EXPECT_EQ(run.err, "-\t8,33\t0\t2\n-\t0\t155.00\t8.33\t-13.58\t0.26\n");
+  EXPECT_EQ(run.err, "-\t8,33\t0\t2\n-\t0\t155.00\t8.33\t-13.57\t0.00\n");
 }
 
 // A beam in free space: 10 dBi at azimuth 30, elevation 10, falling 0.2 dB a degree off it.
@@ -265,12 +271,12 @@ double Beam(double elevation, double azimuth) {
   return 10 - 0.2 * std::acos(std::clamp(cosine, -1.0, 1.0)) / kDegree;
 }
 
-TEST_F(GtOptionTest, WhatIsNoFullSphereIsRefusedAndEveryNameStaysOnItsLine) {
+TEST_F(GtOptionTest, NullsAreNoPowerAndOnlyOverGroundOrTextIsRefused) {
   fs::create_directory(dir_ / "out");
-  // Five holes in the beam: no gain can be made up for them.
-  testing::WriteTable(dir_ / "holes.ff", {.gainDbi = [](double elevation, double azimuth) {
-                        const bool hole = elevation == 10 && azimuth >= 28 && azimuth <= 32;
-                        return hole ? testing::kNoGainDb : Beam(elevation, azimuth);
+  // Five directions of no power (-999.99) in the beam: nulls, not holes, however near the peak.
+  testing::WriteTable(dir_ / "nulls.ff", {.gainDbi = [](double elevation, double azimuth) {
+                        const bool null = elevation == 10 && azimuth >= 28 && azimuth <= 32;
+                        return null ? testing::kNoGainDb : Beam(elevation, azimuth);
                       }});
   // Over a ground, with one stray value below the horizon.
   testing::WriteTable(dir_ / "stray.ff", {.gainDbi = [](double elevation, double azimuth) {
@@ -283,19 +289,24 @@ TEST_F(GtOptionTest, WhatIsNoFullSphereIsRefusedAndEveryNameStaysOnItsLine) {
                                          .gainDbi = Beam});
   const Conversion run =
       Convert({"-m", "dot", "--gt", "--sky", "20", "--earth", "290", "-o", dir_ / "out",
-               dir_ / "holes.ff", dir_ / "stray.ff", dir_ / "text.ff"});
+               dir_ / "nulls.ff", dir_ / "stray.ff", dir_ / "text.ff"});
   EXPECT_EQ(run.status, 7);
-  EXPECT_EQ(run.out, "");
+  const std::vector<std::string> answered = SplitLines(run.out);
+  ASSERT_EQ(answered.size(), 9u) << run.out;
+  for (const std::string& line : answered) {
+    const std::vector<std::string> fields = Fields(line);
+    ASSERT_EQ(fields.size(), 6u) << line;
+    EXPECT_EQ(fields[0], (dir_ / "out/nulls.txt").string());
+    EXPECT_GT(std::stod(fields[2]), 20);
+    EXPECT_LT(std::stod(fields[2]), 290);
+  }
   const std::string prefix = "orvane-convert: " + dir_.path().string() + "/";
   const std::string result = ": no antenna temperature for the result " +
                              dir_.path().string() + "/out/";
   EXPECT_EQ(run.err,
-            prefix + "holes.ff" + result +
-                "holes.txt: it is not a full sphere: it has no value (-999.99) at azimuth 28, "
-                "elevation 10 and in 4 other directions, beside gains that are no null's\n" +
-                prefix + "stray.ff" + result +
-                "stray.txt: it is not a full sphere: it has no value (-999.99) at azimuth 0, "
-                "elevation -1 and in 302 other directions, beside gains that are no null's\n" +
+            prefix + "stray.ff" + result +
+                "stray.txt: it is not a full sphere: most directions below the horizon are "
+                "-999.99 (a pattern over ground)\n" +
                 prefix + "text.ff" + result +
                 "text.txt: the value is not a number at azimuth 7, elevation -10\n");
 
@@ -320,7 +331,7 @@ TEST_F(GtOptionTest, WhatIsNoFullSphereIsRefusedAndEveryNameStaysOnItsLine) {
   }
 }
 
-TEST_F(GtOptionTest, AnLShapedPlateauIsTurnedFromInsideItsBend) {
+TEST_F(GtOptionTest, AnLShapedPlateauIsTurnedFromWhereTheComputationApartTurnsIt) {
   // 5 dB at elevation 24 for azimuths 10 to 20 and at azimuth 10 for elevations 14 to 24, on a
   // weaker pattern.
   testing::WriteTable(dir_ / "l.ff", {.gainDbi = [](double elevation, double azimuth) {
@@ -347,37 +358,53 @@ TEST_F(GtOptionTest, AnLShapedPlateauIsTurnedFromInsideItsBend) {
   }
 }
 
-TEST_F(GtOptionTest, TheLossesOfAModelAreItsEnginesAverageGainShort) {
-  std::vector<std::string> outputs;
-  for (const std::string loading : {"LD 5 0 0 0 3.72E7\n", ""}) {
-    std::string model;
-    for (const std::string& line :
-         SplitLines(testing::ReadFile(testing::NecModel("yagi_free_space")))) {
-      if (line.starts_with("EX")) model += loading;
-      model += (line.starts_with("RP") ? "RP 0 181 361 1001 0 0 1 1" : line) + "\n";
-    }
-    const std::string name = loading.empty() ? "lossless" : "aluminium";
-    testing::WriteFile(dir_ / (name + ".nec"), model);
-    outputs.push_back(testing::RunNec2c(dir_ / (name + ".nec"), dir_ / (name + ".out")));
+// The budget's two lines that give the efficiency, in watts, for each budget of an output.
+std::vector<std::pair<double, double>> Budgets(const std::string& output) {
+  std::vector<std::pair<double, double>> budgets;
+  for (std::size_t at = output.find("POWER BUDGET"); at != std::string::npos;
+       at = output.find("POWER BUDGET", at + 1)) {
+    const std::size_t input = output.find("INPUT POWER   =", at);
+    const std::size_t radiated = output.find("RADIATED POWER=", at);
+    budgets.emplace_back(std::strtod(output.c_str() + input + 15, nullptr),
+                         std::strtod(output.c_str() + radiated + 15, nullptr));
   }
+  return budgets;
+}
+
+TEST_F(GtOptionTest, TheLossesOfAModelComeFromTheEnginesPowerBudgetBeforeItsPattern) {
+  // Two sources on the driven element; a pattern lossless, then aluminium elements (LD 5, the
+  // conductivity in S/m) loaded between the two RP cards, which prints a second budget.
+  std::string model;
+  for (const std::string& line :
+       SplitLines(testing::ReadFile(testing::NecModel("yagi_free_space")))) {
+    if (line.starts_with("EX")) {
+      model += "EX 0 2 10 0 1 0\nEX 0 2 12 0 1 0\n";
+    } else if (line.starts_with("RP")) {
+      model += "RP 0 181 361 1000 0 0 1 1\nLD 5 0 0 0 3.72E7\nRP 0 181 361 1000 0 0 1 1\n";
+    } else {
+      model += line + "\n";
+    }
+  }
+  testing::WriteFile(dir_ / "loaded.nec", model);
+  const std::string output = testing::RunNec2c(dir_ / "loaded.nec", dir_ / "loaded.out");
+  const std::vector<std::pair<double, double>> budgets = Budgets(output);
+  ASSERT_EQ(budgets.size(), 2u) << "nec2c prints a budget for each loading";
+  EXPECT_EQ(budgets[0].first, budgets[0].second);
+  EXPECT_LT(budgets[1].second, budgets[1].first);
+
   const Conversion run =
       Convert({"-m", "dot", "--gt", "--sky", "200", "--earth", "290", "--elevations", "10", "-o",
-               dir_.path(), dir_ / "aluminium.out", dir_ / "lossless.out"});
+               dir_.path(), dir_ / "loaded.out"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = SplitLines(run.out);
-  ASSERT_EQ(lines.size(), 2u);
-  for (std::size_t k = 0; k < 2; ++k) {
-    constexpr std::string_view kAverage = "AVERAGE POWER GAIN:";
-    const std::size_t at = outputs[k].find(kAverage);
-    ASSERT_NE(at, std::string::npos);
-    const double average = std::strtod(outputs[k].c_str() + at + kAverage.size(), nullptr);
-    EXPECT_NEAR(std::stod(Fields(lines[k])[5]), (1 - std::min(average, 1.0)) * 290, 0.3);
-  }
-  EXPECT_GT(std::stod(Fields(lines[0])[5]), 1.0);
-  EXPECT_LT(std::stod(Fields(lines[1])[5]), 1.0);
+  ASSERT_EQ(lines.size(), 2u) << run.out;
+  EXPECT_EQ(Fields(lines[0])[5], "0.00");
+  const double loss = (1 - budgets[1].second / budgets[1].first) * 290;
+  EXPECT_GT(loss, 1);
+  EXPECT_NEAR(std::stod(Fields(lines[1])[5]), loss, 0.01);
   // The losses cost G/T beyond the gain they take.
-  EXPECT_LT(std::stod(Fields(lines[0])[4]) - std::stod(Fields(lines[0])[3]),
-            std::stod(Fields(lines[1])[4]) - std::stod(Fields(lines[1])[3]));
+  EXPECT_LT(std::stod(Fields(lines[1])[4]) - std::stod(Fields(lines[1])[3]),
+            std::stod(Fields(lines[0])[4]) - std::stod(Fields(lines[0])[3]));
 }
 
 }  // namespace

@@ -99,14 +99,18 @@ bool IsTrace(const Pixels::Rgb& c) {
   return c.red > 140 && c.green < 100 && c.blue < 100;
 }
 
+// Within this many pixels of a plot's centre the traces of nulls meet.
+constexpr double kNullsMeet = 4;
+
 // Where the ray from the plot's centre at `angle` degrees (counter-clockwise from the right)
-// meets the trace: the middle of each run of trace pixels along it, in pixels from the centre.
+// meets the trace beyond kNullsMeet: the middle of each run of trace pixels along it, in pixels
+// from the centre.
 std::vector<double> TraceCrossings(const Pixels& pixels, const PolarPlotPlace& place,
                                    double angle) {
   std::vector<double> crossings;
   double runStart = -1;
   double last = -1;
-  for (double r = 0; r <= place.radius + 8; r += 0.25) {
+  for (double r = kNullsMeet; r <= place.radius + 8; r += 0.25) {
     const int x = static_cast<int>(std::lround(place.centreX + r * std::cos(Radians(angle))));
     const int y = static_cast<int>(std::lround(place.centreY - r * std::sin(Radians(angle))));
     if (IsTrace(pixels.At(x, y))) {
@@ -119,6 +123,12 @@ std::vector<double> TraceCrossings(const Pixels& pixels, const PolarPlotPlace& p
   }
   if (runStart >= 0) crossings.push_back((runStart + last) / 2);
   return crossings;
+}
+
+// The trace of a null (-999.99) runs into the centre, which every ray leaves from.
+bool NullsMeetAtTheCentre(const Pixels& pixels, const PolarPlotPlace& place) {
+  return IsTrace(pixels.At(static_cast<int>(std::lround(place.centreX)),
+                           static_cast<int>(std::lround(place.centreY))));
 }
 
 // The radius of the ARRL log-periodic scale: 0.89 to the power of every 2 dB below the peak.
@@ -276,6 +286,10 @@ TEST_F(PatternPictureTest, TheTraceCrossesWhereTheLogPeriodicScalePutsEachGain) 
     };
     for (const PlotDirection& direction : c.azimuthPlot) check(kAzimuthPlotPlace, direction);
     for (const PlotDirection& direction : c.elevationPlot) check(kElevationPlotPlace, direction);
+    // The free-space lobes have a null on the elevation cut, none on the azimuth cut; over a
+    // ground the nulls below the horizon are not drawn.
+    EXPECT_FALSE(NullsMeetAtTheCentre(pixels, kAzimuthPlotPlace));
+    EXPECT_EQ(NullsMeetAtTheCentre(pixels, kElevationPlotPlace), !c.overGround);
     if (c.overGround) {
       // Nothing is drawn below the horizon of the elevation plot.
       const PolarPlotPlace& place = kElevationPlotPlace;
