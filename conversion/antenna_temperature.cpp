@@ -104,8 +104,8 @@ std::string Where(const PatternValues::GapCount& gaps) {
   std::string where = "at " + DirectionOf(gaps.firstSlot);
   if (gaps.count == 2) where += " and in 1 other direction";
   if (gaps.count > 2) {
-    where += " and in " + GroupedNumber(static_cast<std::int64_t>(gaps.count - 1)) +
-             " other directions";
+    where +=
+        " and in " + GroupedNumber(static_cast<std::int64_t>(gaps.count - 1)) + " other directions";
   }
   return where;
 }
@@ -127,6 +127,7 @@ std::variant<GainSphere, std::string> GainSphere::Of(const AnalysedPattern& patt
   sphere.peakElevation_ = figures.peak.elevation;
   sphere.efficiency_ = pattern.Efficiency().value_or(1.0);
   const Sphere::Cells& cells = Sphere::cells();
+  const Sphere::PowerSteps& steps = Sphere::PowerSteps::Get();
   const std::span<const double> slots = values.Slots();
   sphere.sums_.resize(static_cast<std::size_t>(kAzimuths * (kThetas + 1)));
   for (int azimuth = 0; azimuth < kAzimuths; ++azimuth) {
@@ -135,9 +136,9 @@ std::variant<GainSphere, std::string> GainSphere::Of(const AnalysedPattern& patt
     sums[0] = 0;
     for (int theta = 0; theta < kThetas; ++theta) {
       // Relative to the peak, so that no gain overflows; -999.99 weighs nothing.
-      sums[theta + 1] = sums[theta] + cells.solidAngle[theta] *
-                                          std::exp((gains[theta] - figures.peakDbi) *
-                                                   kPowerExponentPerDb);
+      sums[theta + 1] =
+          sums[theta] +
+          cells.solidAngle[theta] * Sphere::RelativePower(gains[theta], figures.peakDbi, steps);
     }
   }
   return sphere;
@@ -181,16 +182,14 @@ double GainSphere::AntennaTemperature(double elevation,
     double lowest = centre;
     double highest = centre;
     for (const double edge : {turn - 0.5, turn + 0.5}) {
-      const double crossing =
-          CrossingNear(Crossing(CosDegrees(edge) * sinDelta, up), centre);
+      const double crossing = CrossingNear(Crossing(CosDegrees(edge) * sinDelta, up), centre);
       lowest = std::min(lowest, crossing);
       highest = std::max(highest, crossing);
     }
     int next = 0;
     for (const double halfTurns : {-180.0, 0.0, 180.0}) {
       const int first = std::max(next, static_cast<int>(std::floor(lowest + halfTurns)) - 1);
-      const int last =
-          std::min(kThetas - 1, static_cast<int>(std::ceil(highest + halfTurns)) + 1);
+      const int last = std::min(kThetas - 1, static_cast<int>(std::ceil(highest + halfTurns)) + 1);
       if (first > last) continue;
       if (next < first) whole(next, first - 1);
       for (int theta = first; theta <= last; ++theta) split(theta);

@@ -238,8 +238,7 @@ void NecOutputReader::AddDirectionLine(std::string_view line) {
   constexpr std::size_t kSense = 7;
   if (count > kSense && count <= kDirectionColumns && !fields[kSense].empty() &&
       !std::isalpha(static_cast<unsigned char>(fields[kSense][0]))) {
-    std::copy_backward(fields.begin() + kSense, fields.begin() + count,
-                       fields.begin() + count + 1);
+    std::copy_backward(fields.begin() + kSense, fields.begin() + count, fields.begin() + count + 1);
     fields[kSense] = {};
     ++count;
   }
@@ -282,8 +281,8 @@ void NecOutputReader::AddDirectionLine(std::string_view line) {
                            : IsFixedPoint(text, column.decimals)) {
       continue;
     }
-    const bool notANumber = text.find("nan") != std::string_view::npos ||
-                            text.find("inf") != std::string_view::npos;
+    const bool notANumber =
+        text.find("nan") != std::string_view::npos || text.find("inf") != std::string_view::npos;
     RefuseSection(NecRefusal::Kind::kIncomplete,
                   Line(lineNumber_) + ": the " + column.name + " \"" + std::string(text) + "\"" +
                       (notANumber ? " is not a number"
@@ -360,8 +359,8 @@ void NecOutputReader::EndSection(bool byOutputEnd) {
   const std::int64_t lastPhi = section->phis.last();
   const bool wholePhi = (firstPhi == 0 && lastPhi >= 359 * kOneDegree) ||
                         (firstPhi == kOneDegree && lastPhi == 360 * kOneDegree);
-  const bool complete = section->thetas.first() == 0 && section->thetas.last() == lastTheta &&
-                        wholePhi;
+  const bool complete =
+      section->thetas.first() == 0 && section->thetas.last() == lastTheta && wholePhi;
   if (!complete && byOutputEnd) {
     RefuseSection(NecRefusal::Kind::kIncomplete,
                   "the output ends inside it, after " + Line(section->lastLine));
@@ -421,10 +420,10 @@ std::string NecOutputReader::SectionName() const {
 void NecOutputReader::RefuseSection(NecRefusal::Kind kind, const std::string& why) {
   state_ = State::kSearching;
   section_.reset();
-  ended_.push_back({frequencyMhz_, headingLine_, nullptr,
-                    NecRefusal{kind, Line(headingLine_) + ": " + SectionName() +
-                                         " is not converted: " + why},
-                    feedPoint_});
+  ended_.push_back(
+      {frequencyMhz_, headingLine_, nullptr,
+       NecRefusal{kind, Line(headingLine_) + ": " + SectionName() + " is not converted: " + why},
+       feedPoint_});
 }
 
 void NecOutputReader::Finish() {

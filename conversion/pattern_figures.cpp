@@ -40,8 +40,8 @@ std::optional<PatternFigures> FiguresOf(const PatternValues& values) {
   figures->wholePeak = peak;
   figures->overGround = values.noValuesBelowHorizon() * 2 > Sphere::kDirectionsBelowHorizon;
 
-  figures->back = figures->overGround ? BackDirection::kOppositeAzimuth
-                                      : BackDirection::kStraightBehind;
+  figures->back =
+      figures->overGround ? BackDirection::kOppositeAzimuth : BackDirection::kStraightBehind;
   const std::int32_t backElevation =
       figures->back == BackDirection::kOppositeAzimuth ? peak.elevation : -peak.elevation;
   if (const std::optional<double> back = values.At({(peak.azimuth + 180) % 360, backElevation})) {

@@ -16,8 +16,7 @@ constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 std::string_view TrimmedLine(const char* at, const char* end) {
   const void* const newline = std::memchr(at, '\n', static_cast<std::size_t>(end - at));
-  std::string_view line(at, newline != nullptr ? static_cast<const char*>(newline) - at
-                                                 : end - at);
+  std::string_view line(at, newline != nullptr ? static_cast<const char*>(newline) - at : end - at);
   if (line.ends_with('\r')) line.remove_suffix(1);
   const std::size_t first = line.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};

@@ -1,5 +1,7 @@
 #include "conversion/sphere.h"
 
+#include <array>
+
 namespace orvane {
 
 WholeDirection NearestWholeDegrees(const Direction& direction) {
@@ -25,23 +27,35 @@ const Sphere::Cells& Sphere::cells() {
     for (std::int32_t theta = 0; theta < kThetas; ++theta) {
       cells.sin[theta] = SinDegrees(theta);
       cells.cos[theta] = CosDegrees(theta);
-      cells.solidAngle[theta] = theta == kNorthPole || theta == kSouthPole
-                                    ? kDegree * (1.0 - std::cos(halfStep))
-                                    : kDegree * 2.0 * std::sin(theta * kDegree) * std::sin(halfStep);
+      cells.solidAngle[theta] =
+          theta == kNorthPole || theta == kSouthPole
+              ? kDegree * (1.0 - std::cos(halfStep))
+              : kDegree * 2.0 * std::sin(theta * kDegree) * std::sin(halfStep);
     }
     return cells;
   }();
   return made;
 }
 
+const Sphere::PowerSteps& Sphere::PowerSteps::Get() {
+  static const PowerSteps steps = [] {
+    PowerSteps made;
+    for (int k = 0; k < kFine; ++k) made.fine[k] = std::pow(10.0, -k / double{kFine});
+    for (int k = 0; k < kCoarse; ++k) made.coarse[k] = std::pow(10.0, -k);
+    return made;
+  }();
+  return steps;
+}
+
 double Sphere::PowerIntegral(std::span<const double> slots, double referenceDb) {
   const Cells& sphere = cells();
+  const PowerSteps& steps = PowerSteps::Get();
   double power = 0;
   for (std::int32_t azimuth = 0; azimuth < kDistinctAzimuths; ++azimuth) {
     const double* gains = &slots[static_cast<std::size_t>(azimuth * kThetas)];
     for (std::int32_t theta = 0; theta < kThetas; ++theta) {
       if (!std::isnan(gains[theta])) {
-        power += sphere.solidAngle[theta] * std::exp((gains[theta] - referenceDb) * kPowerExponentPerDb);
+        power += sphere.solidAngle[theta] * RelativePower(gains[theta], referenceDb, steps);
       }
     }
   }

@@ -34,14 +34,16 @@ WholeDirection NearestWholeDegrees(const Direction& direction);
 
 // Exact at whole quarter turns, so that directions on the horizon stay exactly on it.
 double SinDegrees(double degrees);
-inline double CosDegrees(double degrees) { return SinDegrees(degrees + 90.0); }
+inline double CosDegrees(double degrees) {
+  return SinDegrees(degrees + 90.0);
+}
 
 class Sphere {
  public:
-  static constexpr std::int32_t kAzimuths = 361;         // 0 to 360
+  static constexpr std::int32_t kAzimuths = 361;          // 0 to 360
   static constexpr std::int32_t kDistinctAzimuths = 360;  // 0 to 359: 360 repeats 0
-  static constexpr std::int32_t kThetas = 181;           // 0 to 180, elevation 90 - theta
-  static constexpr std::int32_t kNorthPole = 0;          // as thetas
+  static constexpr std::int32_t kThetas = 181;            // 0 to 180, elevation 90 - theta
+  static constexpr std::int32_t kNorthPole = 0;           // as thetas
   static constexpr std::int32_t kSouthPole = kThetas - 1;
   static constexpr auto kSlots = static_cast<std::size_t>(kAzimuths * kThetas);
   // The slots of azimuths 0 to 359, which hold every direction once but for the poles.
@@ -71,14 +73,15 @@ class Sphere {
   // Whether a slot is the one that stands for its direction: azimuths 0 to 359, and at each pole
   // azimuth 0 alone.
   static constexpr bool CountsOnce(std::size_t slot) {
-    return AzimuthOf(slot) == 0 || (AzimuthOf(slot) < kDistinctAzimuths && !IsPole(ElevationOf(slot)));
+    return AzimuthOf(slot) == 0 ||
+           (AzimuthOf(slot) < kDistinctAzimuths && !IsPole(ElevationOf(slot)));
   }
   // The same direction with its azimuth in 0 to 359, and 0 at a pole.
   static constexpr WholeDirection Canonical(WholeDirection direction) {
-    direction.azimuth = IsPole(direction.elevation)
-                            ? 0
-                            : ((direction.azimuth % kDistinctAzimuths) + kDistinctAzimuths) %
-                                  kDistinctAzimuths;
+    direction.azimuth =
+        IsPole(direction.elevation)
+            ? 0
+            : ((direction.azimuth % kDistinctAzimuths) + kDistinctAzimuths) % kDistinctAzimuths;
     return direction;
   }
 
@@ -89,7 +92,8 @@ class Sphere {
   static void ForEachNeighbour(const WholeDirection& direction, Visit&& visit) {
     if (IsPole(direction.elevation)) {
       const std::int32_t next = direction.elevation > 0 ? 89 : -89;
-      for (std::int32_t azimuth = 0; azimuth < kDistinctAzimuths; ++azimuth) visit(WholeDirection{azimuth, next});
+      for (std::int32_t azimuth = 0; azimuth < kDistinctAzimuths; ++azimuth)
+        visit(WholeDirection{azimuth, next});
       return;
     }
     visit(Canonical({direction.azimuth + 1, direction.elevation}));
@@ -108,6 +112,32 @@ class Sphere {
     double solidAngle[kThetas];
   };
   static const Cells& cells();
+
+  // 10^(-hundredths / 1000) for hundredths of a dB below a reference, as 10^(-fine / 1000)
+  // times 10^(-coarse); below kCoarse * 10 dB the power is taken as none.
+  struct PowerSteps {
+    static constexpr int kFine = 1000;
+    static constexpr int kCoarse = 40;
+    double fine[kFine];
+    double coarse[kCoarse];
+    static const PowerSteps& Get();
+  };
+  // 10^((gainDb - referenceDb) / 10) for a gain at most referenceDb: 0 for minus infinity (no
+  // power). Two-decimal gains, which every exporter and engine writes, are looked up: exp took
+  // three quarters of a pattern's analysis.
+  static double RelativePower(double gainDb, double referenceDb, const PowerSteps& steps) {
+    const double hundredths = (referenceDb - gainDb) * 100.0;
+    // Rounded to a whole number by the addition of 1.5 * 2^52, which leaves no fraction.
+    constexpr double kRounder = 0x1.8p52;
+    const double whole = (hundredths + kRounder) - kRounder;
+    if (whole >= 0 && whole < PowerSteps::kFine * PowerSteps::kCoarse &&
+        std::abs(hundredths - whole) < 1e-6) {
+      const auto below = static_cast<unsigned>(whole);
+      return steps.fine[below % PowerSteps::kFine] * steps.coarse[below / PowerSteps::kFine];
+    }
+    if (hundredths >= PowerSteps::kFine * PowerSteps::kCoarse) return 0;
+    return std::exp((gainDb - referenceDb) * kPowerExponentPerDb);
+  }
 
   // The integral over the sphere, in steradians, of the linear gain relative to referenceDb,
   // 10^((gain - referenceDb) / 10): slots holds a gain in dBi per slot, minus infinity for no

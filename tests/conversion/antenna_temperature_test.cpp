@@ -235,7 +235,8 @@ TEST(AntennaTemperature, MovesSmoothlyAsTheBeamCrossesTheHorizon) {
                               output.string() + " 2.7 1000 " + elevations + " > " +
                               (dir / "reference").string();
   ASSERT_EQ(std::system(command.c_str()), 0);
-  const std::vector<std::string> reference = testing::SplitLines(testing::ReadFile(dir / "reference"));
+  const std::vector<std::string> reference =
+      testing::SplitLines(testing::ReadFile(dir / "reference"));
   ASSERT_EQ(reference.size(), 21u);
   double previous = INFINITY;
   for (int tenth = 0; tenth <= 20; ++tenth) {
@@ -281,8 +282,7 @@ TEST(AntennaTemperature, WithoutABudgetTheLossesAreTheEnginesAverageGainShort) {
     ASSERT_NE(at, std::string::npos);
     const double average = std::strtod(output.c_str() + at + kAverage.size(), nullptr);
     const GainSphere sphere = Read(testing::NecResultText(output));
-    EXPECT_NEAR(LossTemperature(sphere.efficiency(), 290), (1 - std::min(average, 1.0)) * 290,
-                0.3)
+    EXPECT_NEAR(LossTemperature(sphere.efficiency(), 290), (1 - std::min(average, 1.0)) * 290, 0.3)
         << "the engine's average power gain " << average;
     if (loading.empty()) {
       EXPECT_LT(LossTemperature(sphere.efficiency(), 290), 1.0);

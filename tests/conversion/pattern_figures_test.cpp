@@ -39,11 +39,16 @@ TEST(PatternValues, ReadEachValueAsANumberWithEitherMarkAndTellWhyOneHasNone) {
     Gap gap;
   };
   const Case cases[] = {
-      {"      7.25", 7.25, Gap::kNone},        {"     -3,50", -3.5, Gap::kNone},
-      {"+1.5", 1.5, Gap::kNone},               {"  12  ", 12.0, Gap::kNone},
-      {"   -999.99", -INFINITY, Gap::kNoValue}, {"   -999,99", -INFINITY, Gap::kNoValue},
-      {"  -999.98", -999.98, Gap::kNone},      {"       nan", {}, Gap::kNotANumber},
-      {"1e3", {}, Gap::kNotANumber},           {"1.2.3", {}, Gap::kNotANumber},
+      {"      7.25", 7.25, Gap::kNone},
+      {"     -3,50", -3.5, Gap::kNone},
+      {"+1.5", 1.5, Gap::kNone},
+      {"  12  ", 12.0, Gap::kNone},
+      {"   -999.99", -INFINITY, Gap::kNoValue},
+      {"   -999,99", -INFINITY, Gap::kNoValue},
+      {"  -999.98", -999.98, Gap::kNone},
+      {"       nan", {}, Gap::kNotANumber},
+      {"1e3", {}, Gap::kNotANumber},
+      {"1.2.3", {}, Gap::kNotANumber},
       {"", {}, Gap::kNotANumber},
   };
   for (const Case& c : cases) {
@@ -113,33 +118,52 @@ TEST(FiguresOf, FollowTheRulesAtTheirEdges) {
        "horizon",
        [](int, int) { return Written(0); },
        Expected{0, {0, 0}, kBehind, 0.0, std::nullopt, std::nullopt, false, 0.0, 1.0}},
-      {"lossy: the average gain below 0 dB is the efficiency",
-       [](int, int) { return Written(-1); },
-       Expected{-1, {0, 0}, kBehind, 0.0, std::nullopt, std::nullopt, false, -1.0,
+      {"lossy: the average gain below 0 dB is the efficiency", [](int, int) { return Written(-1); },
+       Expected{-1,
+                {0, 0},
+                kBehind,
+                0.0,
+                std::nullopt,
+                std::nullopt,
+                false,
+                -1.0,
                 std::pow(10.0, -0.1)}},
-      {"a model's error above 0 dB: the efficiency stays 1",
-       [](int, int) { return Written(0.04); },
+      {"a model's error above 0 dB: the efficiency stays 1", [](int, int) { return Written(0.04); },
        Expected{0.04, {0, 0}, kBehind, 0.0, std::nullopt, std::nullopt, false, 0.04, 1.0}},
       {"a gain far above any real antenna's: the average stays finite",
        [](int a, int e) { return Written(a == 10 && e == 10 ? 3083.0 : 3000.0); },
        Expected{3083, {10, 10}, kBehind, 83.0, kSomeValue, kSomeValue, false, kSomeValue, 1.0}},
       {"every gain far below: the average stays finite",
        [](int a, int e) { return Written(a == 10 && e == 10 ? -3300.0 : -3310.0); },
-       Expected{-3300, {10, 10}, kBehind, 10.0, kSomeValue, kSomeValue, false, kSomeValue,
-                kSomeValue}},
+       Expected{
+           -3300, {10, 10}, kBehind, 10.0, kSomeValue, kSomeValue, false, kSomeValue, kSomeValue}},
       // Straight behind (280, -20) lies 184.4 degrees off on this flat lobe.
       {"a triangular lobe, 3 dB down at 10 degrees on every side, measured straight behind",
        beam(100, 20, 20),
-       Expected{0, {100, 20}, kBehind, 6.0 * std::hypot(180, 40) / 20, 20.0, 20.0, false,
-                kSomeValue, kSomeValue}},
+       Expected{0,
+                {100, 20},
+                kBehind,
+                6.0 * std::hypot(180, 40) / 20,
+                20.0,
+                20.0,
+                false,
+                kSomeValue,
+                kSomeValue}},
       {"a plateau of ties is centred on, the null behind gives no front-to-back",
        [](int a, int e) {
          if (a >= 40 && a <= 44 && e >= -6 && e <= -4) return Written(9.99);
          if (a == 222 && e == 5) return std::string("   -999.99");
          return Written(1.0);
        },
-       Expected{9.99, {42, -5}, kBehind, std::nullopt, 2 * (2 + 3 / 8.99), 2 * (1 + 3 / 8.99),
-                false, kSomeValue, kSomeValue}},
+       Expected{9.99,
+                {42, -5},
+                kBehind,
+                std::nullopt,
+                2 * (2 + 3 / 8.99),
+                2 * (1 + 3 / 8.99),
+                false,
+                kSomeValue,
+                kSomeValue}},
       {"over a ground: the opposite azimuth, and the lobe ends at the last value above the "
        "horizon",
        [](int a, int e) {
@@ -190,7 +214,8 @@ TEST(FiguresOf, FollowTheRulesAtTheirEdges) {
 TEST(FiguresOf, AFreeSpaceBeamHasOneFrontToBackWhereverItIsAimed) {
   const testing::TempDir dir;
   const auto figuresAimedAt = [&](int elevation) {
-    const ResultText values = testing::NecResultText(testing::RaisedYagiOutput(elevation, dir.path()));
+    const ResultText values =
+        testing::NecResultText(testing::RaisedYagiOutput(elevation, dir.path()));
     return *FiguresOf(PatternValues(values));
   };
   const PatternFigures level = figuresAimedAt(0);

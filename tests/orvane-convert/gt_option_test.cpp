@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
-#include <cstdlib>
-#include <numbers>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -265,9 +265,9 @@ TEST_F(GtOptionTest, WithTheResultOnStandardOutputTheLinesGoToStandardError) {
 // A beam in free space: 10 dBi at azimuth 30, elevation 10, falling 0.2 dB a degree off it.
 double Beam(double elevation, double azimuth) {
   const double kDegree = std::numbers::pi / 180;
-  const double cosine = std::sin(elevation * kDegree) * std::sin(10 * kDegree) +
-                        std::cos(elevation * kDegree) * std::cos(10 * kDegree) *
-                            std::cos((azimuth - 30) * kDegree);
+  const double cosine =
+      std::sin(elevation * kDegree) * std::sin(10 * kDegree) +
+      std::cos(elevation * kDegree) * std::cos(10 * kDegree) * std::cos((azimuth - 30) * kDegree);
   return 10 - 0.2 * std::acos(std::clamp(cosine, -1.0, 1.0)) / kDegree;
 }
 
@@ -285,8 +285,8 @@ TEST_F(GtOptionTest, NullsAreNoPowerAndOnlyOverGroundOrTextIsRefused) {
                                                        : Beam(elevation, azimuth);
                       }});
   // A value that is not a number.
-  testing::WriteTable(dir_ / "text.ff", {.fields = {{testing::DataFileLine(100, 7), "  1.0.0"}},
-                                         .gainDbi = Beam});
+  testing::WriteTable(dir_ / "text.ff",
+                      {.fields = {{testing::DataFileLine(100, 7), "  1.0.0"}}, .gainDbi = Beam});
   const Conversion run =
       Convert({"-m", "dot", "--gt", "--sky", "20", "--earth", "290", "-o", dir_ / "out",
                dir_ / "nulls.ff", dir_ / "stray.ff", dir_ / "text.ff"});
@@ -301,8 +301,8 @@ TEST_F(GtOptionTest, NullsAreNoPowerAndOnlyOverGroundOrTextIsRefused) {
     EXPECT_LT(std::stod(fields[2]), 290);
   }
   const std::string prefix = "orvane-convert: " + dir_.path().string() + "/";
-  const std::string result = ": no antenna temperature for the result " +
-                             dir_.path().string() + "/out/";
+  const std::string result =
+      ": no antenna temperature for the result " + dir_.path().string() + "/out/";
   EXPECT_EQ(run.err,
             prefix + "stray.ff" + result +
                 "stray.txt: it is not a full sphere: most directions below the horizon are "
@@ -343,9 +343,9 @@ TEST_F(GtOptionTest, AnLShapedPlateauIsTurnedFromWhereTheComputationApartTurnsIt
                                   "--elevations", "-4,0,4", dir_ / "l.ff", dir_ / "l.txt"});
   ASSERT_EQ(run.status, 0) << run.err;
   // Computed apart, with numpy, from the result as written.
-  const std::string command = "/usr/bin/python3 " ORVANE_SOURCE "/tools/antenna_temperature.py --result " +
-                              (dir_ / "l.txt").string() + " 200 290 -4,0,4 > " +
-                              (dir_ / "reference").string();
+  const std::string command =
+      "/usr/bin/python3 " ORVANE_SOURCE "/tools/antenna_temperature.py --result " +
+      (dir_ / "l.txt").string() + " 200 290 -4,0,4 > " + (dir_ / "reference").string();
   ASSERT_EQ(std::system(command.c_str()), 0);
   const std::vector<std::string> reference = SplitLines(testing::ReadFile(dir_ / "reference"));
   const std::vector<std::string> lines = SplitLines(run.out);
@@ -392,9 +392,8 @@ TEST_F(GtOptionTest, TheLossesOfAModelComeFromTheEnginesPowerBudgetBeforeItsPatt
   EXPECT_EQ(budgets[0].first, budgets[0].second);
   EXPECT_LT(budgets[1].second, budgets[1].first);
 
-  const Conversion run =
-      Convert({"-m", "dot", "--gt", "--sky", "200", "--earth", "290", "--elevations", "10", "-o",
-               dir_.path(), dir_ / "loaded.out"});
+  const Conversion run = Convert({"-m", "dot", "--gt", "--sky", "200", "--earth", "290",
+                                  "--elevations", "10", "-o", dir_.path(), dir_ / "loaded.out"});
   ASSERT_EQ(run.status, 0) << run.err;
   const std::vector<std::string> lines = SplitLines(run.out);
   ASSERT_EQ(lines.size(), 2u) << run.out;

@@ -5,8 +5,8 @@
 #include "orvane-convert/pattern_picture.h"
 
 #include <cairo.h>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -278,8 +278,8 @@ TEST_F(PatternPictureTest, TheTraceCrossesWhereTheLogPeriodicScalePutsEachGain) 
     ASSERT_EQ(pixels.height(), kPictureHeight);
     const auto check = [&](const PolarPlotPlace& place, const PlotDirection& direction) {
       SCOPED_TRACE("plot angle " + std::to_string(direction.plotAngle));
-      const double below = c.pattern.peakDbi -
-                           c.pattern.GainDbi(direction.elevation, direction.azimuth);
+      const double below =
+          c.pattern.peakDbi - c.pattern.GainDbi(direction.elevation, direction.azimuth);
       const std::vector<double> crossings = TraceCrossings(pixels, place, direction.plotAngle);
       ASSERT_EQ(crossings.size(), 1u) << "the ray meets the trace " << crossings.size() << " times";
       EXPECT_NEAR(crossings.front(), ArrlRadius(place.radius, below), 2.0) << below << " dB";
@@ -475,10 +475,10 @@ TEST_F(PatternPictureTest, SvgPdfAndPngHoldTheSameDrawing) {
     const fs::path svg = Plot(c, "svg");
     ASSERT_EQ(Shell("xmllint --noout " + Quoted(svg)), 0);
     const fs::path svgRendered = dir_ / "svg-rendered.png";
-    ASSERT_EQ(Shell("rsvg-convert -w " + std::to_string(kPictureWidth) + " -h " +
-                    std::to_string(kPictureHeight) + " -o " + Quoted(svgRendered) + " " +
-                    Quoted(svg)),
-              0);
+    ASSERT_EQ(
+        Shell("rsvg-convert -w " + std::to_string(kPictureWidth) + " -h " +
+              std::to_string(kPictureHeight) + " -o " + Quoted(svgRendered) + " " + Quoted(svg)),
+        0);
     std::vector<std::pair<std::string, fs::path>> renderings = {{"SVG", svgRendered}};
     if (&c == &cases.back()) {
       ASSERT_EQ(Shell("pdftoppm -r 72 -png -singlefile " + Quoted(Plot(c, "pdf")) + " " +
@@ -614,13 +614,20 @@ TEST_F(PatternPictureTest, EachResultWrittenGetsItsPictureBesideIt) {
   const std::string table = (dir_ / "dipole.ff").string();
   const std::string broken = (dir_ / "broken.txt").string();
   const std::vector<Case> cases = {
-      {"a RESULT's extension is replaced", {"--plot", table, (dir_ / "single/a.txt").string()},
-       0, "single", {"a.svg", "a.txt"}},
+      {"a RESULT's extension is replaced",
+       {"--plot", table, (dir_ / "single/a.txt").string()},
+       0,
+       "single",
+       {"a.svg", "a.txt"}},
       {"a RESULT without extension gets one",
-       {"--plot=png", table, (dir_ / "single/b").string()}, 0, "single",
+       {"--plot=png", table, (dir_ / "single/b").string()},
+       0,
+       "single",
        {"a.svg", "a.txt", "b", "b.png"}},
       {"--out-dir: each result's picture, none for a refused table",
-       {"--plot=pdf", "--out-dir", (dir_ / "batch").string(), table, broken}, 5, "batch",
+       {"--plot=pdf", "--out-dir", (dir_ / "batch").string(), table, broken},
+       5,
+       "batch",
        {"dipole.pdf", "dipole.txt"}},
   };
   for (const Case& c : cases) {
@@ -694,8 +701,8 @@ TEST_F(PatternPictureTest, ANameWithXmlsOwnCharactersGivesAWellFormedSvg) {
   const std::string table = "a&b<c\x01]]>.ff";
   testing::WriteTable(dir_ / table, {});
   fs::create_directories(dir_ / "out");
-  const Conversion run = Convert({"--mark", "dot", "--plot", "--out-dir", (dir_ / "out").string(),
-                                  (dir_ / table).string()});
+  const Conversion run = Convert(
+      {"--mark", "dot", "--plot", "--out-dir", (dir_ / "out").string(), (dir_ / table).string()});
   ASSERT_EQ(run.status, 0) << run.err;
   const fs::path svg = dir_ / "out/a&b<c\x01]]>.svg";
   ASSERT_TRUE(fs::exists(svg));
@@ -720,23 +727,28 @@ TEST_F(PatternPictureTest, APictureWithNoFileToStandBesideIsRefusedBeforeReading
   std::vector<Case> cases = {
       {"standard output", {"--plot", table, "-"}, "not standard output"},
       // The format's name as a word of its own would be taken as a table.
-      {"--plot png, without a file png", {"--plot", "png", table, "result.txt"},
+      {"--plot png, without a file png",
+       {"--plot", "png", table, "result.txt"},
        "write --plot=png, not --plot png"},
-      {"--plot pdf, with a table named pdf", {"--plot", "pdf", "--out-dir", ".", table},
+      {"--plot pdf, with a table named pdf",
+       {"--plot", "pdf", "--out-dir", ".", table},
        "write --plot=pdf, not --plot pdf"},
       {"--plot svg, with a table named svg, the option abbreviated",
-       {"--pl", "svg", "--out-dir", ".", table}, "write --plot=svg"},
-      {"a FIFO (nobody reads it: opening it would wait)", {"--plot=png", table,
-                                                          (dir_ / "fifo").string()},
+       {"--pl", "svg", "--out-dir", ".", table},
+       "write --plot=svg"},
+      {"a FIFO (nobody reads it: opening it would wait)",
+       {"--plot=png", table, (dir_ / "fifo").string()},
        "not a device or a FIFO"},
-      {"the picture's own name", {"--plot=svg", table, (dir_ / "result.svg").string()},
+      {"the picture's own name",
+       {"--plot=svg", table, (dir_ / "result.svg").string()},
        "the picture would take the result's name"},
-      {"an unknown format", {"--plot=gif", table, (dir_ / "result.txt").string()},
+      {"an unknown format",
+       {"--plot=gif", table, (dir_ / "result.txt").string()},
        "the picture format is svg, png or pdf, not 'gif'"},
   };
   if (device) {
-    cases.push_back({"a device", {"--plot=pdf", table, (dir_ / "null").string()},
-                     "not a device or a FIFO"});
+    cases.push_back(
+        {"a device", {"--plot=pdf", table, (dir_ / "null").string()}, "not a device or a FIFO"});
   }
   // Words name files in the folder the program runs in.
   const fs::path before = fs::current_path();
@@ -778,8 +790,7 @@ TEST_F(PatternPictureTest, APictureIsNeverWrittenIntoAFifoADeviceASocketOrAFolde
   };
   const auto fifo = [](const fs::path& path) { return ::mkfifo(path.c_str(), 0644) == 0; };
   const auto device = [](const fs::path& path) {
-    return testing::MakeCharacterDevice(path, testing::kNullDeviceMajor,
-                                        testing::kNullDeviceMinor);
+    return testing::MakeCharacterDevice(path, testing::kNullDeviceMajor, testing::kNullDeviceMinor);
   };
   const auto socket = [](const fs::path& path) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -817,12 +828,14 @@ TEST_F(PatternPictureTest, APictureIsNeverWrittenIntoAFifoADeviceASocketOrAFolde
                  : Convert({"--mark", "dot", "--plot", table, (out / "dipole.txt").string()});
     EXPECT_EQ(run.status, 6);
     if (c.outDir) {
-      EXPECT_EQ(run.err, "orvane-convert: " + table + ": the picture " + picture.string() +
-                             " is " + c.kind + "; a picture is written only as a file of its own\n");
+      EXPECT_EQ(run.err, "orvane-convert: " + table + ": the picture " + picture.string() + " is " +
+                             c.kind + "; a picture is written only as a file of its own\n");
     } else {
-      EXPECT_EQ(run.err, "orvane-convert: " + picture.string() + ": the picture is not written: it is " +
-                             c.kind + (c.kind == "a folder" ? "" : "; a picture is written only as a file of its own") +
-                             "\n");
+      EXPECT_EQ(
+          run.err,
+          "orvane-convert: " + picture.string() + ": the picture is not written: it is " + c.kind +
+              (c.kind == "a folder" ? "" : "; a picture is written only as a file of its own") +
+              "\n");
     }
     std::vector<std::string> entries = {"dipole.svg"};
     if (c.outDir) entries.push_back("dipole.txt");
