@@ -346,6 +346,7 @@ namespace {
 constexpr std::string_view kHelpText =
     R"(Usage: orvane-convert --mark dot|comma [OPTION]... TABLE RESULT
        orvane-convert --mark dot|comma --out-dir DIR [OPTION]... TABLE...
+
 Convert far-field tables (EZNEC's or 4nec2's "FF Table" of the full sphere in
 1-degree steps) or NEC-2 engine outputs into one-column text files of Tot_dB
 values. TABLE "-" is standard input, RESULT "-" standard output.
@@ -395,6 +396,6 @@ report): see orvane-convert(1).
 }  // namespace
 
 const std::string_view kBatchHelp = kHelpText;
-const std::string_view kBatchUsage = kHelpText.substr(0, kHelpText.find("\nConvert ") + 1);
+const std::string_view kBatchUsage = kHelpText.substr(0, kHelpText.find("\n\n") + 1);
 
 }  // namespace orvane

@@ -24,7 +24,7 @@ struct Compression {
 constexpr std::array<Compression, 4> kCompressions = {{
     {std::string_view("\x1f\x8b", 2), "zcat"},
     {std::string_view("BZh", 3), "bzcat"},
-    {std::string_view("\xfd" "7zXZ\0", 6), "xzcat"},
+    {std::string_view("\xfd\x37\x7a\x58\x5a\x00", 6), "xzcat"},
     {std::string_view("\x28\xb5\x2f\xfd", 4), "zstdcat"},
 }};
 
