@@ -347,7 +347,8 @@ void NecOutputReader::EndSection(bool byOutputEnd) {
     if (thetaStep) found += "theta step " + Degrees(*thetaStep);
     if (phiStep) found += std::string(found.empty() ? "" : ", ") + "phi step " + Degrees(*phiStep);
     RefuseSection(NecRefusal::Kind::kNotOneDegree,
-                  "it is not in 1-degree steps (" + found + " deg. found)");
+                  "it is not in 1-degree steps (" + found + " deg. found); a whole sphere in " +
+                      "1-degree steps takes the card RP 0 181 361 1000 0 0 1 1");
     return;
   }
   if (section->firstFault) {
@@ -370,7 +371,8 @@ void NecOutputReader::EndSection(bool byOutputEnd) {
     RefuseSection(NecRefusal::Kind::kIncomplete,
                   "it covers theta " + Range(section->thetas.first(), section->thetas.last()) +
                       " and phi " + Range(firstPhi, lastPhi) + ", not a whole sphere (theta 0 to " +
-                      Degrees(lastTheta) + ", phi 0 to 359, 0 to 360 or 1 to 360)");
+                      Degrees(lastTheta) + ", phi 0 to 359, 0 to 360 or 1 to 360); a whole " +
+                      "sphere in 1-degree steps takes the card RP 0 181 361 1000 0 0 1 1");
     return;
   }
   // Phi 0 and phi 360 are one direction: either stands for the other.

@@ -478,6 +478,9 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
       return WriteRequested(kBatchHelp, out, err);
     case BatchAction::kShowVersion:
       return WriteRequested(std::string(kProgram) + " (Orvane) " + ORVANE_VERSION + "\n", out, err);
+    case BatchAction::kShowUsage:
+      err << kBatchUsage << "Try '" << kProgram << " --help' for more information.\n";
+      return kUsageError;
     case BatchAction::kUsageError:
       err << kProgram << ": " << command.usageError << "\nTry '" << kProgram
           << " --help' for more information.\n";

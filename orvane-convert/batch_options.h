@@ -56,7 +56,8 @@ struct BatchOptions {
   std::optional<std::string> result;  // the RESULT of the one-table form (no --out-dir)
 };
 
-enum class BatchAction { kConvert, kShowHelp, kShowVersion, kUsageError };
+// kShowUsage: no argument at all, answered with the usage lines.
+enum class BatchAction { kConvert, kShowHelp, kShowVersion, kShowUsage, kUsageError };
 
 struct BatchCommand {
   BatchAction action = BatchAction::kConvert;
@@ -69,7 +70,8 @@ struct BatchCommand {
 // options. --help and --version win over everything after them. Not reentrant (getopt's state).
 BatchCommand ParseBatchCommand(std::span<const std::string_view> args);
 
-// The text --help prints.
+// The text --help prints, and its usage lines, which a call without arguments prints.
 extern const std::string_view kBatchHelp;
+extern const std::string_view kBatchUsage;
 
 }  // namespace orvane

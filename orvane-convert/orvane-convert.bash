@@ -1,17 +1,24 @@
 # bash completion for orvane-convert                                      -*- shell-script -*-
 #
-# The options, and the value each takes, are read from the program's own --help, so that an
-# option added to the program completes with no change here. A value completes as: the words of
-# --mark, the formats of --plot, the words of a value named like "dot|comma", folders for a DIR,
+# The options, and the value each takes, are read from the options section of the program's own
+# --help, so that an option added to the program completes with no change here. A value
+# completes as: the words of a value named like "dot|comma" or "svg|png|pdf", folders for a DIR,
 # file names for a FILE, nothing for a number. Other words are tables: file names.
 
 # One line per option that --help lists: SHORT LONG KIND VALUE, where KIND is "=" for a value
 # that must be given, "[=" for one that may be, and "-" stands for what an option lacks.
-# Option lines are indented by a few blanks; their wrapped descriptions by many more.
+# The options section runs from "Options:" to the next empty line; option lines are indented by
+# a few blanks, their wrapped descriptions by many more.
 _orvane_convert_options()
 {
-    local line pattern='^ {1,6}(-([[:alnum:]]), +)?--([[:alnum:]][[:alnum:]-]*)(\[?=)?([^][:space:]]*)'
+    # The help is read to its end all the same: a reader gone early would fail the program's write.
+    local line section=before pattern='^ {1,6}(-([[:alnum:]]), +)?--([[:alnum:]][[:alnum:]-]*)(\[?=)?([^][:space:]]*)'
     while IFS= read -r line; do
+        case $section in
+            before) [[ $line == Options: ]] && section=options ;&
+            after) continue ;;
+        esac
+        [[ $line ]] || { section=after; continue; }
         [[ $line =~ $pattern ]] || continue
         printf '%s %s %s %s\n' "${BASH_REMATCH[2]:--}" "${BASH_REMATCH[3]}" \
             "${BASH_REMATCH[4]:--}" "${BASH_REMATCH[5]:--}"
@@ -55,16 +62,10 @@ _orvane_convert()
     if ((matches == 1)); then
         read -r short long kind value <<<"$found"
         if [[ $kind == = || ($kind == '[=' && $split == true) ]]; then
-            case $long in
-                mark) COMPREPLY=($(compgen -W 'dot comma' -- "$cur")) ;;
-                plot) COMPREPLY=($(compgen -W 'svg png pdf' -- "$cur")) ;;
-                *)
-                    case $value in
-                        *'|'*) COMPREPLY=($(compgen -W "${value//|/ }" -- "$cur")) ;;
-                        DIR) _filedir -d ;;
-                        FILE) _filedir ;;
-                    esac
-                    ;;
+            case $value in
+                *'|'*) COMPREPLY=($(compgen -W "${value//|/ }" -- "$cur")) ;;
+                DIR) _filedir -d ;;
+                FILE) _filedir ;;
             esac
             return
         fi

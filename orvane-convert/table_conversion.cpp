@@ -7,6 +7,7 @@
 #include "orvane-convert/batch_options.h"
 #include "conversion/checked_table.h"
 #include "conversion/conversion_core.h"
+#include "orvane-convert/foreign_input.h"
 #include "orvane-convert/nec_conversion.h"
 #include "orvane-convert/table_stream.h"
 #include "support/file_service.h"
@@ -72,10 +73,14 @@ ConvertedInput ConvertInput(const std::string& table, char mark) {
                                                             opening.lines(), ResultStem(table), mark);
     return converted;
   }
+  // Told before the table reader takes the opening lines, used only when it refuses the table.
+  const std::optional<std::string> foreignStep = ForeignInputStep(opening.lines());
   ResultText result;
   const TableVerdict verdict = ReadCheckedTable(opening, result);
   if (verdict.kind != TableVerdict::Kind::kAccepted) {
-    converted.failure = Refusal(verdict, *lines);
+    converted.failure = foreignStep && verdict.kind != TableVerdict::Kind::kReadFailed
+                            ? BatchFailure{kTableWrongFormat, *foreignStep}
+                            : Refusal(verdict, *lines);
     return converted;
   }
   result.Finish(mark);

@@ -31,6 +31,8 @@ test_packages=(
   librsvg2-bin poppler-utils
   # the packages' test checks them, and the converter's completion calls bash-completion's helpers
   lintian bash-completion
+  # the converter's test compresses inputs with each compressor it tells apart
+  bzip2 xz-utils zstd
   # the benchmark of a sweep spread by GNU parallel
   parallel
   # the report's test loads the page in a real browser and parses it as HTML5
@@ -40,7 +42,7 @@ test_packages=(
 convert_packages=(
   build-essential cmake pkg-config libcairo2-dev libpng-dev fonts-urw-base35
   libgtest-dev libgmock-dev libbenchmark-dev nec2c python3-numpy man-db time librsvg2-bin
-  poppler-utils bash-completion libxml2-utils chromium python3-html5lib
+  poppler-utils bash-completion libxml2-utils chromium python3-html5lib bzip2 xz-utils zstd
 )
 
 case "${1:-run}" in

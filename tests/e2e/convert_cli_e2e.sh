@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The installed orvane-convert as a shell user meets it: both programs and the desktop entry
-# installed, a conversion compared with the expected result, the exit status of a failure, and a
-# file size limit under the shell's default SIGXFSZ handling, which must still leave no
-# temporary file and the old result.
+# installed, a help that fits a terminal, the usage lines of a call without arguments, a
+# conversion compared with the expected result, the exit status of a failure, a NEC-2 model and
+# compressed inputs refused with the step to take, from files, pipes and FIFOs, and a file size
+# limit under the shell's default SIGXFSZ handling, which must still leave no temporary file and
+# the old result.
 set -euo pipefail
 : "${ORVANE_BUILD:?the build folder}"
 work=$(mktemp -d)
@@ -26,6 +28,71 @@ convert=$work/prefix/bin/orvane-convert
 mkdir "$work/out"
 "$convert" --mark dot --out-dir "$work/out" "$work/table.txt" || fail "conversion status $?"
 cmp "$work/expected.txt" "$work/out/table.txt" || fail "the result differs from the expected one"
+
+# The help is a card: at most 60 lines, none wider than 80 columns, the options before line 15.
+"$convert" --help >"$work/help" || fail "--help gave status $?"
+lines=$(wc -l <"$work/help")
+[ "$lines" -le 60 ] || fail "--help has $lines lines"
+wide=$(awk 'length($0) > 80 { print NR ": " $0 }' "$work/help")
+[ -z "$wide" ] || fail "--help has lines wider than 80 columns: $wide"
+first_option=$(grep -n -m1 -E '^ +-' "$work/help" | cut -d: -f1)
+[ -n "$first_option" ] && [ "$first_option" -lt 15 ] ||
+  fail "the options of --help start at line ${first_option:-none}"
+
+status=0
+"$convert" >"$work/out.txt" 2>"$work/err" || status=$?
+[ "$status" -eq 2 ] || fail "no arguments gave status $status, not 2"
+[ "$(head -2 "$work/help")" = "$(head -2 "$work/err")" ] &&
+  [ "$(tail -1 "$work/err")" = "Try 'orvane-convert --help' for more information." ] &&
+  [ "$(wc -l <"$work/err")" -eq 3 ] && [ ! -s "$work/out.txt" ] ||
+  fail "no arguments gave: $(cat "$work/err")"
+
+# Inputs that are no table, each with the step to take, from a file, a pipe and a FIFO; a table
+# and an engine output through the same pipe are still converted whole.
+source_dir=${ORVANE_SOURCE:-$(cd "$(dirname "$0")/../.." && pwd)}
+model=$source_dir/tests/data/nec/dipole_free_space.nec
+nec2c -i "$model" -o "$work/dipole.out"
+"$convert" --mark dot "$work/dipole.out" "$work/from-file.txt" || fail "the output gave $?"
+gzip -c "$work/table.txt" >"$work/table.txt.gz"
+xz -c "$work/dipole.out" >"$work/dipole.out.xz"
+bzip2 -c "$work/table.txt" >"$work/table.txt.bz2"
+zstd -q -c "$work/dipole.out" >"$work/dipole.out.zst"
+model_step='this is a NEC-2 model, not its output: run nec2c -i MODEL -o OUTPUT and convert OUTPUT'
+decompress() { echo "compressed: decompress it first, e.g. $1 FILE | orvane-convert ... -"; }
+mkfifo "$work/fifo"
+# INPUT | THE STEP
+while IFS='|' read -r input step; do
+  for route in file pipe fifo; do
+    status=0
+    case $route in
+      file) "$convert" --mark dot "$input" "$work/r.txt" 2>"$work/err" || status=$? ;;
+      pipe) "$convert" --mark dot - "$work/r.txt" <"$input" 2>"$work/err" || status=$? ;;
+      fifo)
+        cat "$input" >"$work/fifo" &
+        "$convert" --mark dot "$work/fifo" "$work/r.txt" 2>"$work/err" || status=$?
+        wait
+        ;;
+    esac
+    name=$input
+    [ $route = pipe ] && name=-
+    [ $route = fifo ] && name=$work/fifo
+    [ "$status" -eq 5 ] && [ "$(cat "$work/err")" = "orvane-convert: $name: $step" ] ||
+      fail "$(basename "$input") from a $route gave status $status: $(cat "$work/err")"
+    [ ! -e "$work/r.txt" ] || fail "$(basename "$input") from a $route left a result"
+  done
+done <<EOF_CASES
+$model|$model_step
+$work/table.txt.gz|$(decompress zcat)
+$work/dipole.out.xz|$(decompress xzcat)
+$work/table.txt.bz2|$(decompress bzcat)
+$work/dipole.out.zst|$(decompress zstdcat)
+EOF_CASES
+zcat "$work/table.txt.gz" | "$convert" --mark dot - "$work/from-pipe.txt" ||
+  fail "the table through a pipe gave $?"
+cmp "$work/expected.txt" "$work/from-pipe.txt" || fail "the table through a pipe differs"
+xzcat "$work/dipole.out.xz" | "$convert" --mark dot - "$work/from-pipe.txt" ||
+  fail "the output through a pipe gave $?"
+cmp "$work/from-file.txt" "$work/from-pipe.txt" || fail "the output through a pipe differs"
 
 status=0
 "$convert" --mark dot "$work/missing.txt" "$work/out/table.txt" 2>"$work/err" || status=$?

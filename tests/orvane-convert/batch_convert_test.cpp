@@ -42,6 +42,8 @@ using testing::TotField;
 using testing::LineEnd;
 using testing::TableLayout;
 using testing::TableLines;
+using testing::JoinLines;
+using testing::TableBytes;
 using testing::TableOptions;
 
 constexpr char kNotFound[] = "cannot open the table: No such file or directory";
@@ -319,6 +321,60 @@ TEST_F(BatchConvertTest, OptionsFollowGnuConventions) {
   }
 }
 
+// A NEC-2 model (the engine's input) and compressed data are no tables: each is refused as a table
+// in the wrong format, with the step that makes it readable. Only a refused table is told so: a
+// table whose first line looks like a card is converted.
+TEST_F(BatchConvertTest, InputsThatAreNoTableAreRefusedWithTheStepToTake) {
+  const std::string model =
+      "this is a NEC-2 model, not its output: run nec2c -i MODEL -o OUTPUT and convert OUTPUT";
+  const auto compressed = [](const char* tool) {
+    return "compressed: decompress it first, e.g. " + std::string(tool) +
+           " FILE | orvane-convert ... -";
+  };
+  std::vector<std::string> cardFirst = TableLines({});
+  cardFirst[0] = "CM " + cardFirst[0];
+  std::vector<std::string> cardFirstTwoDegrees = TableLines({.stepDeg = 2});
+  cardFirstTwoDegrees[0] = "GW 1 21 0 0 0";
+  const std::string table = TableBytes({});
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string message;  // empty: converted
+  } cases[] = {
+      {"a model", "CM dipole\r\nCE\r\nGW 1 21 0 -5.3 0 0 5.3 0 0.001\r\nGE 0\r\nEN\r\n", model},
+      {"blank lines, then a card alone", "\r\n  \t\r\nCE\nEN\n", model},
+      {"a card and a tab", "RP\t0 181 361 1000 0 0 1 1\n", model},
+      {"a card in steps of 2 degrees", JoinLines(cardFirstTwoDegrees, LineEnd::kCrLf), model},
+      {"no card: three letters", "CMX dipole\r\nEN\r\n",
+       "the table ends at line 2; a full table has 65,893 lines"},
+      {"no card: lower case", "gw 1 21 0 0 0\r\n",
+       "the table ends at line 1; a full table has 65,893 lines"},
+      {"gzip", std::string("\x1f\x8b\x08\x00\r\n", 6) + table, compressed("zcat")},
+      {"bzip2", "BZh91AY&SY\x1a" + table, compressed("bzcat")},
+      {"xz", std::string("\xfd" "7zXZ\0\0\x04\xe6\xd6\xb4\x46\r\n", 14) + table,
+       compressed("xzcat")},
+      {"zstd", std::string("\x28\xb5\x2f\xfd\x24\n", 6) + table, compressed("zstdcat")},
+      {"BZh without a block size", "BZh table\r\n",
+       "the table ends at line 1; a full table has 65,893 lines"},
+      {"a table whose first line starts with a card", JoinLines(cardFirst, LineEnd::kCrLf), ""},
+  };
+  const std::string path = PathOf("input");
+  const std::string result = PathOf("result.txt");
+  for (const auto& c : cases) {
+    WriteFile(path, c.bytes);
+    std::filesystem::remove(result);
+    const Outcome outcome = Convert({"--mark=dot", path, result});
+    if (c.message.empty()) {
+      EXPECT_EQ(outcome.status, kAllConverted) << c.what << ": " << outcome.err;
+      EXPECT_EQ(ReadFile(result), ExpectedResultBytes(cardFirst, '.')) << c.what;
+      continue;
+    }
+    EXPECT_EQ(outcome.status, kTableWrongFormat) << c.what;
+    EXPECT_EQ(outcome.err, Message(path, c.message)) << c.what;
+    EXPECT_FALSE(fs::exists(result)) << c.what;
+  }
+}
+
 TEST_F(BatchConvertTest, WrongUsageConvertsNothing) {
   const std::string table = Table("table.txt");
   const std::string result = PathOf("result.txt");
@@ -391,13 +447,35 @@ TEST_F(BatchConvertTest, HelpAndVersionGoToStandardOutput) {
   const Outcome help = Convert({"--mark", "nonsense", "--help"});
   EXPECT_EQ(help.status, kAllConverted);
   EXPECT_EQ(help.err, "");
-  for (const char* part :
-       {"--out-dir=DIR", "replaced atomically", "RESULT \"-\" is standard output", "6  a result"}) {
+  for (const char* part : {"--out-dir=DIR", "RESULT \"-\" standard output", "6  a result",
+                           "see orvane-convert(1)"}) {
     EXPECT_NE(help.out.find(part), std::string::npos) << part;
   }
+  // A card that fits a terminal, its options on the first screen.
+  std::istringstream lines(help.out);
+  int count = 0;
+  int optionsAt = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++count;
+    EXPECT_LE(line.size(), 80u) << "line " << count << ": " << line;
+    if (optionsAt == 0 && line.starts_with("  -m, --mark")) optionsAt = count;
+  }
+  EXPECT_LE(count, 60);
+  EXPECT_GT(optionsAt, 0);
+  EXPECT_LT(optionsAt, 15);
   const Outcome version = Convert({"-V"});
   EXPECT_EQ(version.status, kAllConverted);
   EXPECT_TRUE(version.out.starts_with("orvane-convert (Orvane) ")) << version.out;
+}
+
+TEST_F(BatchConvertTest, NoArgumentsGiveTheUsageLines) {
+  const Outcome bare = Convert({});
+  EXPECT_EQ(bare.status, kUsageError);
+  EXPECT_EQ(bare.out, "");
+  EXPECT_EQ(bare.err,
+            "Usage: orvane-convert --mark dot|comma [OPTION]... TABLE RESULT\n"
+            "       orvane-convert --mark dot|comma --out-dir DIR [OPTION]... TABLE...\n"
+            "Try 'orvane-convert --help' for more information.\n");
 }
 
 TEST_F(BatchConvertTest, HelpThatCannotBeWrittenIsAFailure) {

@@ -1,5 +1,6 @@
 // What orvane-convert's three documents say of its options and exit statuses: --help, the manual
-// page and the README must list the same ones, so that a change to one shows in the others.
+// page and the README must list the same ones, so that a change to one shows in the others. The
+// help is a card that says less; every option and status the manual page names is on it.
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,16 @@ std::set<std::string> LongOptions(const std::string& text, std::string_view befo
   return names;
 }
 
+// Names without those that are the beginning of another: an abbreviation shown as an example.
+std::set<std::string> WithoutAbbreviations(std::set<std::string> names) {
+  std::erase_if(names, [&](const std::string& name) {
+    return std::ranges::any_of(names, [&](const std::string& other) {
+      return other != name && other.starts_with(name);
+    });
+  });
+  return names;
+}
+
 // The manual page's text with roff's escaped hyphens as plain ones.
 std::string ManualPage() {
   std::string page = testing::ReadFile(ORVANE_SOURCE "/orvane-convert/orvane-convert.1");
@@ -73,7 +84,8 @@ std::string ManualPage() {
 TEST(Documents, TheHelpTheManualPageAndTheReadmeListTheSameOptions) {
   // Each option of the help starts a line: "  -m, --mark=..." or "      --gt ...".
   std::set<std::string> inHelp;
-  for (const std::string& line : Lines(Part(std::string(kBatchHelp), "Options:", "Tables:"))) {
+  for (const std::string& line :
+       Lines(Part(std::string(kBatchHelp), "Options:", "Exit status:"))) {
     if (line.starts_with("      --") || (line.starts_with("  -") && line.substr(4, 4) == ", --")) {
       inHelp.insert(WordAt(line, line.find("--") + 2));
     }
@@ -89,15 +101,16 @@ TEST(Documents, TheHelpTheManualPageAndTheReadmeListTheSameOptions) {
     }
   }
   EXPECT_EQ(inManual, inHelp);
+  // Nor does the text of the options name one the help leaves out.
+  const std::set<std::string> named =
+      WithoutAbbreviations(LongOptions(Part(ManualPage(), ".SH OPTIONS", ".SH "), " (\n"));
+  for (const std::string& name : named) {
+    EXPECT_TRUE(inHelp.contains(name)) << "--" << name << " is named in the manual page's options";
+  }
+  EXPECT_TRUE(named.contains("gt") && named.contains("z0")) << "the manual page's options";
   const std::string readme = testing::ReadFile(ORVANE_SOURCE "/README.md");
-  std::set<std::string> inReadme =
-      LongOptions(Part(readme, "## Converting from the command line", "## Installing"), "` ");
-  // An abbreviation shown as an example is no option of its own.
-  std::erase_if(inReadme, [&](const std::string& name) {
-    return std::ranges::any_of(inReadme, [&](const std::string& other) {
-      return other != name && other.starts_with(name);
-    });
-  });
+  const std::set<std::string> inReadme = WithoutAbbreviations(
+      LongOptions(Part(readme, "## Converting from the command line", "## Installing"), "` "));
   EXPECT_EQ(inReadme, inHelp);
 }
 
@@ -122,6 +135,18 @@ TEST(Documents, TheHelpTheManualPageAndTheReadmeListTheSameStatuses) {
     }
   }
   EXPECT_EQ(inManual, helpSet);
+  // Nor does the rest of the page give a status the help leaves out ("status 6"), but for the
+  // shell's "status 128 plus" a signal's number, which the program never returns.
+  const std::string page = ManualPage();
+  for (std::size_t at = page.find("status "); at != std::string::npos;
+       at = page.find("status ", at + 1)) {
+    const std::string status = WordAt(page, at + 7);
+    if (status.empty() || !std::isdigit(static_cast<unsigned char>(status.front())) ||
+        page.compare(at + 7 + status.size(), 5, " plus") == 0) {
+      continue;
+    }
+    EXPECT_TRUE(helpSet.contains(status)) << "the manual page gives status " << status;
+  }
   // "- Exit status: 0 all converted; 1 tables failed ...; 2 ..."
   const std::string readme = testing::ReadFile(ORVANE_SOURCE "/README.md");
   std::string bullet = Part(Part(readme, "## Converting from the command line", "## Installing"),

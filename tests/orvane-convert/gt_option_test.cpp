@@ -101,11 +101,15 @@ TEST_F(GtOptionTest, WrongOptionsAreRefusedBeforeAnyTableIsRead) {
        "--physical takes a temperature in kelvin from 0 up to 1000000000, in digits with an "
        "optional decimal part (290, 2.7), not '-1'"},
       {{"--gt", "--sky", "20", "--earth", "290", "--elevations", "0,91"},
-       "--elevations takes elevations in degrees from -90 to 90 separated by commas, not '0,91'"},
+       "--elevations takes elevations in degrees from -90 to 90 separated by commas, not '91'"},
       {{"--gt", "--sky", "20", "--earth", "290", "--elevations", "-90.5"},
        "--elevations takes elevations in degrees from -90 to 90 separated by commas, not '-90.5'"},
       {{"--gt", "--sky", "20", "--earth", "290", "--elevations", "5,,10"},
-       "--elevations takes elevations in degrees from -90 to 90 separated by commas, not '5,,10'"},
+       "--elevations takes elevations in degrees from -90 to 90 separated by commas, not an empty "
+       "one in '5,,10'"},
+      // A long list is not repeated: the value at fault is named.
+      {{"--gt", "--sky", "20", "--earth", "290", "--elevations", "0,10,20,30,45,60,100,5"},
+       "--elevations takes elevations in degrees from -90 to 90 separated by commas, not '100'"},
       {{"--gt", "--sky", "20", "--earth", "290", "--elevations="},
        "--elevations takes elevations in degrees from -90 to 90 separated by commas, not ''"},
       {{"--gt=yes", "--sky", "20", "--earth", "290"}, "option '--gt' takes no value"},

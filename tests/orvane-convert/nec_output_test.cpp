@@ -267,9 +267,12 @@ TEST_F(NecOutputTest, EachSectionIsTakenOnItsOwnAndTheWholeSpheresBesideTheOther
   const int secondHeading =
       LineHolding(twoFrequencies, "RADIATION PATTERNS", LineHolding(twoFrequencies, "1.4200E+01"));
   const std::string at141 = ": the radiation pattern at 14.1 MHz is not converted: ";
+  // The refusal of a pattern that is no whole sphere in 1-degree steps quotes the card for one.
+  const std::string card =
+      "; a whole sphere in 1-degree steps takes the card RP 0 181 361 1000 0 0 1 1";
   const auto heading = [](int line) { return "line " + Numbered(line); };
   const std::string notWhole =
-      "not a whole sphere (theta 0 to 180, phi 0 to 359, 0 to 360 or 1 to 360)";
+      "not a whole sphere (theta 0 to 180, phi 0 to 359, 0 to 360 or 1 to 360)" + card;
 
   struct Case {
     std::string what;
@@ -387,7 +390,7 @@ TEST_F(NecOutputTest, EachSectionIsTakenOnItsOwnAndTheWholeSpheresBesideTheOther
     const auto lines = EngineLines(Variant("dipole_free_space", "RP 0 361 1 1000 0 0 0.5 0\n"));
     cases.push_back({"a single azimuth in half-degree steps", lines, {}, false, kTableNotOneDegree,
                      {heading(LineHolding(lines, "RADIATION PATTERNS")) + at141 +
-                      "it is not in 1-degree steps (theta step 0.5 deg. found)"},
+                      "it is not in 1-degree steps (theta step 0.5 deg. found)" + card},
                      {}});
   }
 
@@ -398,7 +401,8 @@ TEST_F(NecOutputTest, EachSectionIsTakenOnItsOwnAndTheWholeSpheresBesideTheOther
   const std::string overview = "RP 0 91 181 1000 0 0 2 2\n";
   const std::string noDirection = "it gives no direction (an average-gain request prints none)";
   const std::string cut = "it covers theta 0 to 180 and phi 0, " + notWhole;
-  const std::string twoDegree = "it is not in 1-degree steps (theta step 2, phi step 2 deg. found)";
+  const std::string twoDegree =
+      "it is not in 1-degree steps (theta step 2, phi step 2 deg. found)" + card;
   struct Mixed {
     std::string what;
     std::vector<std::string> cards;
