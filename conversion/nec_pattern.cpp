@@ -195,8 +195,13 @@ void NecOutputReader::Search(std::string_view line) {
       feedPoint_ = NoFeedPointPrinted();
       std::array<std::string_view, 3> fields;
       NecFields(line, fields);
-      auto swept = sweep_.NameOfHeading(fields[2]);
-      frequencyMhz_ = swept ? std::move(swept) : std::move(mhz);
+      if (auto swept = sweep_.NameOfHeading(fields[2])) {
+        frequencyMhz_ = std::move(swept->name);
+        mhz_ = swept->mhz;
+      } else {
+        frequencyMhz_ = std::move(mhz);
+        mhz_ = ToDouble(*ExponentialNumber(fields[2]));
+      }
     }
   }
 }
@@ -383,7 +388,7 @@ void NecOutputReader::EndSection(bool byOutputEnd) {
   }
   state_ = State::kSearching;
   ended_.push_back(
-      {frequencyMhz_, headingLine_, std::move(section->values), std::nullopt, feedPoint_});
+      {frequencyMhz_, mhz_, headingLine_, std::move(section->values), std::nullopt, feedPoint_});
 }
 
 std::string NecOutputReader::SectionName() const {
@@ -393,7 +398,7 @@ std::string NecOutputReader::SectionName() const {
 void NecOutputReader::RefuseSection(NecRefusal::Kind kind, const std::string& why) {
   state_ = State::kSearching;
   section_.reset();
-  ended_.push_back({frequencyMhz_, headingLine_, nullptr,
+  ended_.push_back({frequencyMhz_, mhz_, headingLine_, nullptr,
                     NecRefusal{kind, Line(headingLine_) + ": " + SectionName() +
                                          " is not converted: " + why},
                     feedPoint_});
