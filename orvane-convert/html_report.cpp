@@ -120,8 +120,8 @@ std::string Kelvin(double value) {
   return AsGiven(value) + " K";
 }
 
-std::string Ohms(double value) {
-  return AsGiven(value) + " \u03a9";
+std::string Ohms(std::string_view given) {
+  return std::string(given) + " \u03a9";
 }
 
 std::string Mhz(double value) {
@@ -278,7 +278,7 @@ std::string HtmlReport::Table(const Group& group) const {
       "<th>Average gain (dB)</th>";
   html += "<th>Excitation (tag, segment)</th><th>Feed R (&Omega;)</th><th>Feed X (&Omega;)</th>"
           "<th>SWR (Z0 " +
-          HtmlEscaped(Ohms(z0)) + ")</th>";
+          HtmlEscaped(Ohms(options_.report->lineOhmsText)) + ")</th>";
   for (const double elevation : elevations) {
     const std::string at = HtmlEscaped(AsGiven(elevation));
     html += "<th>TA at " + at + "&deg; (K)</th><th>G/T at " + at + "&deg; (dB/K)</th>";
@@ -431,7 +431,7 @@ std::string HtmlReport::Feeds(const Group& group, std::size_t number) const {
   std::string html = "<table class=\"feeds\" id=\"feeds-" + std::to_string(number) +
                      "\">\n<thead><tr><th>Feed point</th><th>Resonances (X = 0)</th>";
   for (const double level : kSwrLevels) {
-    html += "<th>SWR &le; " + AsGiven(level) + " against " + HtmlEscaped(Ohms(z0)) + "</th>";
+    html += "<th>SWR &le; " + AsGiven(level) + " against " + HtmlEscaped(Ohms(options_.report->lineOhmsText)) + "</th>";
   }
   html += "</tr></thead>\n<tbody>\n";
   for (const auto& [feed, steps] : feeds) {
@@ -492,7 +492,7 @@ std::string HtmlReport::Charts(const Group& group, std::size_t number) const {
   const auto feeds = FeedsOf(swept);
   if (!feeds.empty()) {
     const double z0 = options_.report->lineOhms;
-    Chart swr{"chart-swr" + suffix, "SWR against " + Ohms(z0), "", {}, {}, 1.0, kSwrCap};
+    Chart swr{"chart-swr" + suffix, "SWR against " + Ohms(options_.report->lineOhmsText), "", {}, {}, 1.0, kSwrCap};
     for (const double level : kSwrLevels) swr.levels.push_back({level, "SWR " + AsGiven(level)});
     Chart impedance{"chart-impedance" + suffix, "Feed point impedance: R (solid), X (dashed)",
                     "\u03a9", {}, {{0, "X = 0"}}};
@@ -574,7 +574,7 @@ std::string HtmlReport::Run() const {
   html += "<dt>Program</dt><dd>orvane-convert (Orvane) " + HtmlEscaped(version_) + "</dd>\n";
   html += "<dt>Date</dt><dd>" + HtmlEscaped(Now()) + "</dd>\n";
   html += "<dt>Line impedance for the SWR</dt><dd>" +
-          HtmlEscaped(Ohms(options_.report->lineOhms)) + "</dd>\n";
+          HtmlEscaped(Ohms(options_.report->lineOhmsText)) + "</dd>\n";
   if (options_.noise) {
     const NoiseOptions& noise = *options_.noise;
     html += "<dt>Temperatures</dt><dd>sky " + Kelvin(noise.sky) + ", earth " +
