@@ -393,9 +393,10 @@ Options:
                         the FORMAT's extension (svg, the default, png or pdf): dipole.txt ->
                         dipole.svg (see Pictures); the FORMAT follows an equals sign
       --report[=FILE]   one HTML page of every result of the call (its figures, feed point,
-                        charts against frequency and picture): FILE, or DIR/index.html
-                        with --out-dir DIR when FILE is left out (see Report)
-      --z0=OHMS         the line impedance the report's SWR is taken against (default 50)
+                        charts against frequency and picture): FILE ('-': standard output),
+                        or DIR/index.html with --out-dir DIR when FILE is left out (see Report)
+      --z0=OHMS         the line impedance the report's SWR is taken against, 1 to 1000000
+                        (default 50)
   -h, --help            show this help and exit
   -V, --version         show the version and exit
 
@@ -457,13 +458,16 @@ only as a file of its own: a FIFO, a device, a socket or a folder at its name is
 (status 6). With RESULT standard output, a device or a FIFO there is nothing to stand beside:
 --plot is then refused as wrong usage before any table is read.
 
-Report (--report): one HTML page, readable from disk without network or script, with a row per
-result in the order of the call (its figures, --gt's at each elevation, and for a NEC-2 output
-the feed point of each excitation from the engine's ANTENNA INPUT PARAMETERS: R + jX and the SWR
-against --z0), the best row marked; where one NEC-2 output gives 3 or more frequencies, charts
-against frequency of the peak gain and front-to-back, the SWR, and with --gt the G/T at the
-first elevation; each result's picture; the command line, version, date and temperatures. A
-table or section refused is shown refused with its message. The page is written as a result is.
+Report (--report): one HTML page, readable from disk without network or script, with a section
+per NEC-2 output: each feed point's resonances (where X crosses 0) and SWR <= 2 and <= 1.5 bands
+against --z0, interpolated between the steps; where it gives 3 or more frequencies, charts on
+its own frequency axis of the peak gain, the front-to-back, each feed's SWR (1 to 10) and R and
+X, and with --gt the G/T; then a row per result (its figures, --gt's at each elevation, the feed
+point of each excitation from the engine's ANTENNA INPUT PARAMETERS: R + jX and the SWR), the
+best value of each column marked where the column's values differ. Tables' rows have a section
+of their own. Then each result's picture; the command line, version, date and temperatures. A
+table or section refused is shown refused with its message. The page is written as a result is;
+with --report=- it goes to standard output and the --summary and --gt lines to standard error.
 
 Every failure is reported on standard error, each line beginning with "orvane-convert: " and the
 table's name; the other tables are still converted, and the messages come in the order of the

@@ -48,7 +48,8 @@ tr.refused td { color: #a00000; }
 td.none { color: #777; font-style: italic; }
 table.feeds ul { margin: 0; padding-left: 1.1em; }
 figure { margin: 0 0 1em 0; }
-figure.chart svg { width: 760px; max-width: 100%; height: auto; }
+.charts { display: flex; flex-wrap: wrap; column-gap: 1.5em; }
+figure.chart svg { width: 640px; max-width: 100%; height: auto; }
 figure.picture svg { width: 1100px; max-width: 100%; height: auto; border: 1px solid #ddd; }
 figcaption { font-size: 0.9em; }
 dt { font-weight: bold; }
@@ -541,10 +542,11 @@ std::string HtmlReport::Charts(const Group& group, std::size_t number) const {
               "temperature" + (why ? " (" + HtmlEscaped(*why) + ")" : std::string()) + ".</p>\n";
     }
   }
+  html += "<div class=\"charts\">\n";
   for (const Chart& chart : charts) {
     html += "<figure class=\"chart\" id=\"" + chart.id + "\">\n" + ChartSvg(chart) + "</figure>\n";
   }
-  return html + after;
+  return html + "</div>\n" + after;
 }
 
 std::string HtmlReport::Pictures(const std::vector<Group>& groups) const {

@@ -15,7 +15,7 @@ namespace orvane {
 namespace {
 
 constexpr double kLeft = 64;
-constexpr double kRight = 676;  // the margin beyond holds the levels' labels
+constexpr double kRight = kChartWidth - 84;  // the margin beyond holds the levels' labels
 constexpr double kTop = 40;
 constexpr double kBottom = 240;
 constexpr double kLegendTop = kBottom + 60;

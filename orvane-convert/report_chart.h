@@ -39,8 +39,9 @@ struct Chart {
   std::optional<double> cap = {};    // values above are drawn at it, each marked by a triangle
 };
 
-// The chart's width in pixels: the page shows it at this size.
-inline constexpr int kChartWidth = 760;
+// The chart's width in pixels: the page shows it at this size, two side by side in a window 1400
+// pixels wide.
+inline constexpr int kChartWidth = 640;
 
 // The chart as an <svg> element to stand inside an HTML page, without the file's declaration;
 // empty when it cannot be written (out of memory). A larger value lies higher.
