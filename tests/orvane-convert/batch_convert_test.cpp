@@ -394,6 +394,20 @@ TEST_F(BatchConvertTest, ReportOfTables) {
   EXPECT_EQ(ReadFile(table), before);
 }
 
+// The page's links are made from its real folder: written through a linked folder, they still
+// lead to the results when the page is opened by its real path.
+TEST_F(BatchConvertTest, ReportLinksFromThePagesRealFolder) {
+  const std::string table = Table("dipole.ff");
+  fs::create_directories(PathOf("real/sub"));
+  fs::create_directories(PathOf("out"));
+  fs::create_directory_symlink(PathOf("real/sub"), PathOf("lnk"));
+  const Outcome written = Convert({"--mark", "dot", "--report=" + PathOf("lnk/page.html"),
+                                   "--out-dir", PathOf("out"), table});
+  ASSERT_EQ(written.status, kAllConverted) << written.err;
+  const std::string html = ReadFile(PathOf("real/sub/page.html"));
+  EXPECT_NE(html.find("href=\"../../out/dipole.txt\""), std::string::npos);
+}
+
 TEST_F(BatchConvertTest, HelpAndVersionGoToStandardOutput) {
   const Outcome help = Convert({"--mark", "nonsense", "--help"});
   EXPECT_EQ(help.status, kAllConverted);
