@@ -199,8 +199,13 @@ void NecOutputReader::Search(std::string_view line) {
       radiatedPower_.reset();
       std::array<std::string_view, 3> fields;
       NecFields(line, fields);
-      auto swept = sweep_.NameOfHeading(fields[2]);
-      frequencyMhz_ = swept ? std::move(swept) : std::move(mhz);
+      if (auto swept = sweep_.NameOfHeading(fields[2])) {
+        frequencyMhz_ = std::move(swept->name);
+        mhz_ = swept->mhz;
+      } else {
+        frequencyMhz_ = std::move(mhz);
+        mhz_ = ToDouble(*ExponentialNumber(fields[2]));
+      }
     }
   }
 }
@@ -411,7 +416,7 @@ void NecOutputReader::EndSection(bool byOutputEnd) {
   if (inputPower_ && radiatedPower_ && *inputPower_ > 0) {
     radiatedShare = std::min(1.0, *radiatedPower_ / *inputPower_);
   }
-  ended_.push_back({frequencyMhz_, headingLine_, std::move(section->values), std::nullopt,
+  ended_.push_back({frequencyMhz_, mhz_, headingLine_, std::move(section->values), std::nullopt,
                     feedPoint_, radiatedShare});
 }
 
@@ -422,10 +427,10 @@ std::string NecOutputReader::SectionName() const {
 void NecOutputReader::RefuseSection(NecRefusal::Kind kind, const std::string& why) {
   state_ = State::kSearching;
   section_.reset();
-  ended_.push_back(
-      {frequencyMhz_, headingLine_, nullptr,
-       NecRefusal{kind, Line(headingLine_) + ": " + SectionName() + " is not converted: " + why},
-       feedPoint_});
+  ended_.push_back({frequencyMhz_, mhz_, headingLine_, nullptr,
+                    NecRefusal{kind, Line(headingLine_) + ": " + SectionName() +
+                                         " is not converted: " + why},
+                    feedPoint_});
 }
 
 void NecOutputReader::Finish() {

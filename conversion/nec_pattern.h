@@ -39,6 +39,7 @@ struct NecSection {
   // The pattern's frequency as its shortest decimal ("14.1"), with the digits of the FR card where
   // the output echoes it; none without a heading.
   std::optional<std::string> frequencyMhz;
+  std::optional<double> mhz;  // the same frequency as a number
   std::int32_t headingLine = 0;  // the "RADIATION PATTERNS" line, counted from 1
   // A whole sphere: slot azimuth * 181 + theta + 1 holds the TOTAL text of direction (theta,
   // phi = azimuth) right-aligned in 10 characters, as the EZNEC layout's Tot_dB field holds it;
@@ -89,6 +90,7 @@ class NecOutputReader {
   State state_ = State::kSearching;
   std::int32_t headingLine_ = 0;
   std::optional<std::string> frequencyMhz_;
+  std::optional<double> mhz_;
   SweepNames sweep_;
   std::optional<FeedPointBlock> feedBlock_;  // while one is being read
   FeedPoint feedPoint_ = NoFeedPointPrinted();  // of the frequency being read

@@ -45,12 +45,14 @@ void SweepNames::ReadCardEcho(std::string_view line) {
       std::snprintf(text, sizeof text, "%.5E", mhz);
       exact = ExponentialNumber(text);
     }
-    if (exact) steps_.push_back({ShortestDecimal(*exact), AsHeading(ToDouble(*exact))});
+    if (exact) {
+      steps_.push_back({{ShortestDecimal(*exact), ToDouble(*exact)}, AsHeading(ToDouble(*exact))});
+    }
     mhz = multiplied ? mhz * ToDouble(*step) : mhz + ToDouble(*step);
   }
 }
 
-std::optional<std::string> SweepNames::NameOfHeading(std::string_view number) {
+std::optional<SweepFrequency> SweepNames::NameOfHeading(std::string_view number) {
   if (matched_ && *matched_ + 1 < steps_.size() && steps_[*matched_ + 1].heading == number) {
     ++*matched_;
   } else if (!matched_ || steps_[*matched_].heading != number) {
@@ -59,7 +61,7 @@ std::optional<std::string> SweepNames::NameOfHeading(std::string_view number) {
       if (steps_[k].heading == number) matched_ = k;
     }
   }
-  if (matched_) return steps_[*matched_].name;
+  if (matched_) return steps_[*matched_].frequency;
   return std::nullopt;
 }
 

@@ -8,6 +8,12 @@
 
 namespace orvane {
 
+// A step of a sweep: its name with every digit the card gives, and the same frequency as a number.
+struct SweepFrequency {
+  std::string name;  // "144.001"
+  double mhz = 0;
+};
+
 // The frequencies of the FR card in force, with all the digits its echo gives, so that the steps
 // of a fine sweep, which the engine's headings print alike ("1.4400E+02" for 144.001 and
 // 144.002 MHz), are told apart. Each heading is matched to the step after the last one matched
@@ -19,13 +25,13 @@ class SweepNames {
   // starts a new sweep; any other line is ignored.
   void ReadCardEcho(std::string_view line);
 
-  // The name of the frequency ("144.001") of a heading that prints `number` ("1.4400E+02");
-  // none when no step of the sweep prints so.
-  std::optional<std::string> NameOfHeading(std::string_view number);
+  // The frequency ("144.001") of a heading that prints `number` ("1.4400E+02"); none when no
+  // step of the sweep prints so.
+  std::optional<SweepFrequency> NameOfHeading(std::string_view number);
 
  private:
   struct Step {
-    std::string name;     // "144.001"
+    SweepFrequency frequency;
     std::string heading;  // "1.4400E+02"
   };
   std::vector<Step> steps_;

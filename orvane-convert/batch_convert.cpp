@@ -236,7 +236,7 @@ std::optional<std::string> UpFrontPictureRefusal(const BatchOptions& options) {
 // The report is written as a result is: its name must be free of folders' refusals before any
 // table is read.
 std::optional<std::string> ReportRefusal(const BatchOptions& options) {
-  if (!options.report) return std::nullopt;
+  if (!options.report || options.report->path == kStandardStream) return std::nullopt;
   const std::string report = QuotedName(options.report->path);
   const ResultTarget target = ResolveResult(options.report->path);
   switch (target.kind) {
@@ -326,7 +326,10 @@ class ResultWriter {
     for (std::optional<WriteFailure>& failure : replacements_.Settle(wait)) {
       settled_.push_back(std::move(failure));
     }
-    std::ostream& summaries = options_.result == kStandardStream ? err_ : out_;
+    // Standard output holds a result or the page: the lines go to standard error.
+    const bool outputTaken = options_.result == kStandardStream ||
+                             (options_.report && options_.report->path == kStandardStream);
+    std::ostream& summaries = outputTaken ? err_ : out_;
     errno = 0;
     bool summarised = false;
     while (!reports_.empty() && (!reports_.front().replacement || !settled_.empty())) {
@@ -368,6 +371,10 @@ class ResultWriter {
   // Writes a file made from every result (kind "report") as a result is written, reported under
   // its own name.
   void WriteWhole(const std::string& name, std::string_view kind, std::string_view bytes) {
+    if (name == kStandardStream) {
+      WriteToStandardOutput(name, bytes, kind);
+      return;
+    }
     Place(name, kind, bytes, Report{name, std::nullopt, std::nullopt, {}, std::nullopt});
   }
 
@@ -446,13 +453,15 @@ class ResultWriter {
     return {kResultNotWritten, std::move(message)};
   }
 
-  bool WriteToStandardOutput(const std::string& table, std::string_view bytes) {
+  bool WriteToStandardOutput(const std::string& table, std::string_view bytes,
+                             std::string_view kind = "result") {
     errno = 0;
     out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out_.flush();
     if (out_) return true;
     const int error = errno;
-    Refused(table, {kResultNotWritten, "the result has not been written to standard output" +
+    Refused(table, {kResultNotWritten, "the " + std::string(kind) +
+                                           " has not been written to standard output" +
                                            (error != 0 ? ": " + SystemReason(error) : "")});
     return false;
   }

@@ -11,7 +11,8 @@ namespace orvane {
 namespace {
 
 constexpr unsigned kMostJobs = 1024;
-// No transmission line comes near it, and the SWR column keeps a fixed width.
+// No feed line comes near either end, and the SWR column keeps a fixed width.
+constexpr double kLeastLineOhms = 1;
 constexpr double kMostLineOhms = 1e6;
 
 // Options with no short form answer with values beyond any character.
@@ -303,11 +304,12 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
     }
     if (lineOhmsText) {
       const std::optional<double> ohms = PlainNumber(*lineOhmsText);
-      if (!ohms || *ohms <= 0 || *ohms > kMostLineOhms) {
-        return Usage("--z0 takes the line's impedance in ohms above 0 up to 1000000, in digits "
+      if (!ohms || *ohms < kLeastLineOhms || *ohms > kMostLineOhms) {
+        return Usage("--z0 takes the line's impedance in ohms from 1 to 1000000, in digits "
                      "with an optional decimal part (50, 37.5), not '" + *lineOhmsText + "'");
       }
       report.lineOhms = *ohms;
+      report.lineOhmsText = *lineOhmsText;
     }
     options.report = std::move(report);
   }
@@ -336,6 +338,10 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
   }
   if (std::count(options.tables.begin(), options.tables.end(), kStandardStream) > 1) {
     return Usage("standard input ('-') can be read only once");
+  }
+  if (options.report && options.report->path == kStandardStream &&
+      options.result == kStandardStream) {
+    return Usage("the result and the report cannot both go to standard output ('-')");
   }
   return command;
 }
@@ -373,9 +379,10 @@ Options:
                         (default 0,5,10,15,20,30,45,60,90)
       --plot[=svg|png|pdf]
                         a picture of each result beside it (default svg)
-      --report[=FILE]   one HTML page of every result: FILE, or DIR/index.html
-                        with --out-dir DIR
-      --z0=OHMS         line impedance of the report's SWR (default 50)
+      --report[=FILE]   one HTML page of every result: FILE ('-': standard
+                        output), or DIR/index.html with --out-dir DIR
+      --z0=OHMS         line impedance of the report's SWR, 1 to 1000000 ohms
+                        (default 50)
   -h, --help            show this help and exit
   -V, --version         show the version and exit
 

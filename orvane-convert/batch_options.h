@@ -36,8 +36,10 @@ inline constexpr double kDefaultLineOhms = 50;
 
 // --report: one HTML page of every result of the call.
 struct ReportOptions {
-  std::string path;  // FILE, or DIR/index.html when --report is given alone with --out-dir
+  // FILE ("-": standard output), or DIR/index.html when --report is given alone with --out-dir
+  std::string path;
   double lineOhms = kDefaultLineOhms;  // --z0
+  std::string lineOhmsText = "50";     // as given, shown on the page
 };
 
 // --jobs above this many per online processor is taken as that many.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <system_error>
 #include <utility>
 
+#include "orvane-convert/feed_sweep.h"
 #include "orvane-convert/html_text.h"
 #include "orvane-convert/quoted_name.h"
 #include "orvane-convert/report_chart.h"
@@ -24,25 +26,32 @@ namespace {
 constexpr std::size_t kFewestChartFrequencies = 3;
 // SWR levels of a usable match: 1.5 is commonly asked of a beam, 2 is where many transmitters
 // fold back their power.
-const ChartLevel kSwrLevels[] = {{1.5, "SWR 1.5"}, {2, "SWR 2"}};
+constexpr double kSwrLevels[] = {2, 1.5};
+// The SWR chart's top: above it a match is of no use, and a far larger value would flatten the rest.
+constexpr double kSwrCap = 10;
 
 constexpr std::string_view kStyle = R"(
 body { font-family: sans-serif; margin: 1em 2em; color: #111; }
 nav a { margin-right: 1.2em; }
-table { border-collapse: collapse; font-size: 0.85em; }
-th, td { border: 1px solid #bbb; padding: 0.2em 0.45em; vertical-align: top; }
+table { border-collapse: separate; border-spacing: 0; font-size: 0.85em; }
+th, td { border: 1px solid #bbb; padding: 0.2em 0.45em; vertical-align: top; background: #fff; }
 th { background: #eee; }
+.scroll { overflow: auto; max-height: 85vh; max-width: 100%; }
+.scroll thead th { position: sticky; top: 0; z-index: 2; }
+.scroll th:first-child, .scroll td:first-child { position: sticky; left: 0; z-index: 1; }
+.scroll thead th:first-child { z-index: 3; }
+td.name { min-width: 12em; max-width: 22em; overflow-wrap: anywhere; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 td.best { font-weight: bold; background: #d9f2d9; }
 td.best::after { content: " \2605"; color: #2a7a2a; }
 tr.refused td { color: #a00000; }
 td.none { color: #777; font-style: italic; }
-.pictures { display: flex; flex-wrap: wrap; gap: 0.5em; }
-figure { margin: 0; }
-.pictures svg { width: 550px; height: 320px; border: 1px solid #ddd; }
-.scroll { overflow-x: auto; }
-figcaption { font-size: 0.85em; }
-figure.chart { margin-bottom: 1em; }
+table.feeds ul { margin: 0; padding-left: 1.1em; }
+figure { margin: 0 0 1em 0; }
+.charts { display: flex; flex-wrap: wrap; column-gap: 1.5em; }
+figure.chart svg { width: 640px; max-width: 100%; height: auto; }
+figure.picture svg { width: 1100px; max-width: 100%; height: auto; border: 1px solid #ddd; }
+figcaption { font-size: 0.9em; }
 dt { font-weight: bold; }
 code { white-space: pre-wrap; word-break: break-all; }
 )";
@@ -101,20 +110,51 @@ std::string Now() {
   return text;
 }
 
-// At most two decimals, trailing zeros left out: "290", "2.7".
-std::string Short(double value) {
-  std::string text = FixedDecimals(value, 2);
-  while (text.ends_with('0')) text.pop_back();
-  if (text.ends_with('.')) text.pop_back();
-  return text;
+// A number as the command line gave it: its shortest decimal, "5.125", "290", "2.7".
+std::string AsGiven(double value) {
+  char text[32];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return error == std::errc() ? std::string(text, end) : FixedDecimals(value, 2);
 }
 
 std::string Kelvin(double value) {
-  return Short(value) + " K";
+  return AsGiven(value) + " K";
 }
 
-std::string Ohms(double value) {
-  return Short(value) + " \u03a9";
+std::string Ohms(std::string_view given) {
+  return std::string(given) + " \u03a9";
+}
+
+std::string Mhz(double value) {
+  return FixedDecimals(value, 3);
+}
+
+// The best of a column, where best is plain, and only where its values differ: a mark on every
+// row of a column of equal values would tell nothing.
+class ColumnBest {
+ public:
+  explicit ColumnBest(bool highest) : highest_(highest) {}
+  void Add(double value) {
+    const long long hundredths = Hundredths(value);
+    low_ = any_ ? std::min(low_, hundredths) : hundredths;
+    high_ = any_ ? std::max(high_, hundredths) : hundredths;
+    any_ = true;
+  }
+  bool IsBest(double value) const {
+    if (!any_ || low_ == high_) return false;
+    return Hundredths(value) == (highest_ ? high_ : low_);
+  }
+
+ private:
+  bool highest_;
+  bool any_ = false;
+  long long low_ = 0;
+  long long high_ = 0;
+};
+
+// A feed point by its tag and segment, as the engine names it.
+std::string FeedName(const Excitation& feed) {
+  return "tag " + std::to_string(feed.tag) + ", segment " + std::to_string(feed.segment);
 }
 
 }  // namespace
@@ -139,7 +179,7 @@ void HtmlReport::Written(const WrittenResult& written) {
   Row row;
   row.table = written.table;
   row.name = written.name;
-  row.frequencyMhz = written.result.frequencyMhz;
+  row.mhz = written.result.mhz;
   row.figures = written.pattern.figures;
   row.feedPoint = written.result.feedPoint;
   if (written.noise) row.noise = *written.noise;
@@ -147,6 +187,9 @@ void HtmlReport::Written(const WrittenResult& written) {
   const bool drawnSvg = options_.plot == PictureFormat::kSvg;
   row.picture = InlinePictureSvg(written.pattern, {shortName, written.result.frequencyMhz},
                                  drawnSvg ? written.result.picture : std::nullopt);
+  if (options_.plot && written.result.picture) {
+    row.pictureFile = PictureName(written.name, *options_.plot);
+  }
   rows_.push_back(std::move(row));
 }
 
@@ -157,94 +200,132 @@ void HtmlReport::Refused(const std::string& table, const BatchFailure& failure) 
   rows_.push_back(std::move(row));
 }
 
-std::string HtmlReport::ResultLink(const Row& row) const {
-  const std::string shown = HtmlEscaped(QuotedName(row.name));
-  if (row.name == kStandardStream) return shown;
+std::string HtmlReport::Link(const std::string& name, const std::string& shown) const {
+  if (name == kStandardStream) return shown;
   namespace fs = std::filesystem;
+  // Both folders as they really are, links resolved, so that the page's links hold when it is
+  // opened by its real path as well as through a linked folder.
+  const auto realFolder = [](const fs::path& file) {
+    std::error_code error;
+    fs::path folder = fs::absolute(file, error).parent_path();
+    fs::path real = fs::weakly_canonical(folder, error);
+    return error ? folder.lexically_normal() : real;
+  };
   std::error_code error;
-  const fs::path folder = fs::absolute(fs::path(options_.report->path), error).parent_path();
-  const fs::path result = fs::absolute(fs::path(row.name), error);
+  const bool toStandardOutput = options_.report->path == kStandardStream;
+  const fs::path pageFolder =
+      toStandardOutput
+          ? fs::weakly_canonical(fs::current_path(error), error)
+          : realFolder(fs::weakly_canonical(fs::absolute(options_.report->path, error), error));
   if (error) return shown;
-  fs::path relative = result.lexically_normal().lexically_relative(folder.lexically_normal());
-  if (relative.empty()) relative = result;
+  const fs::path target = realFolder(fs::path(name)) / fs::path(name).filename();
+  fs::path relative = target.lexically_relative(pageFolder);
+  if (relative.empty()) relative = target;
   return "<a href=\"" + HtmlEscaped(UrlPath(relative.string())) + "\">" + shown + "</a>";
 }
 
-std::string HtmlReport::Table() const {
+std::vector<HtmlReport::Group> HtmlReport::Groups() const {
+  // An engine output is told by its frequencies and feed points, which a table has not.
+  std::set<std::string> outputs;
+  for (const Row& row : rows_) {
+    if (!row.refusal && (row.mhz || row.feedPoint)) outputs.insert(row.table);
+  }
+  std::vector<Group> groups;
+  Group tables;
+  std::map<std::string, std::size_t> placeOf;
+  for (std::size_t index = 0; index < rows_.size(); ++index) {
+    const std::string& table = rows_[index].table;
+    if (!outputs.contains(table)) {
+      tables.rows.push_back(index);
+      continue;
+    }
+    auto [place, added] = placeOf.try_emplace(table, groups.size());
+    if (added) groups.push_back({table, {}});
+    groups[place->second].rows.push_back(index);
+  }
+  if (!tables.rows.empty()) groups.push_back(std::move(tables));
+  return groups;
+}
+
+std::string HtmlReport::Table(const Group& group) const {
   const std::vector<double> elevations =
       options_.noise ? options_.noise->elevations : std::vector<double>{};
-  // The best of each column where best is plain.
-  std::optional<long long> bestPeak, bestBack, bestSwr;
-  std::vector<std::optional<long long>> bestMerit(elevations.size());
-  const auto raise = [](std::optional<long long>& best, double value) {
-    best = std::max(best.value_or(Hundredths(value)), Hundredths(value));
-  };
+  ColumnBest bestPeak(true), bestBack(true), bestSwr(false);
+  std::vector<ColumnBest> bestMerit(elevations.size(), ColumnBest(true));
   const double z0 = options_.report->lineOhms;
-  for (const Row& row : rows_) {
+  for (const std::size_t index : group.rows) {
+    const Row& row = rows_[index];
     if (!row.figures) continue;
-    raise(bestPeak, row.figures->peakDbi);
-    if (row.figures->frontToBackDb) raise(bestBack, *row.figures->frontToBackDb);
+    bestPeak.Add(row.figures->peakDbi);
+    if (row.figures->frontToBackDb) bestBack.Add(*row.figures->frontToBackDb);
     if (row.noise && !row.noise->refusal) {
       for (std::size_t k = 0; k < row.noise->elevations.size(); ++k) {
-        raise(bestMerit[k], row.noise->elevations[k].merit);
+        bestMerit[k].Add(row.noise->elevations[k].merit);
       }
     }
     if (row.feedPoint) {
       for (const Excitation& feed : row.feedPoint->excitations) {
-        if (auto swr = StandingWaveRatio(feed.resistance, feed.reactance, z0)) {
-          bestSwr = std::min(bestSwr.value_or(Hundredths(*swr)), Hundredths(*swr));
-        }
+        if (auto swr = StandingWaveRatio(feed.resistance, feed.reactance, z0)) bestSwr.Add(*swr);
       }
     }
   }
 
-  std::string html = "<div class=\"scroll\"><table id=\"figures\">\n<thead>\n<tr><th>Result</th><th>Frequency (MHz)</th>"
-                     "<th>Peak gain (dBi)</th><th>Peak azimuth (&deg;)</th>"
-                     "<th>Peak elevation (&deg;)</th><th>Front-to-back (dB)</th>"
-                     "<th>-3 dB beamwidth, azimuth (&deg;)</th>"
-                     "<th>-3 dB beamwidth, elevation (&deg;)</th><th>Take-off angle (&deg;)</th>"
-                     "<th>Average gain (dB)</th>";
+  std::string html =
+      "<div class=\"scroll\"><table class=\"figures\">\n<thead>\n<tr><th>Result</th>"
+      "<th>Frequency (MHz)</th><th>Peak gain (dBi)</th><th>Peak azimuth (&deg;)</th>"
+      "<th>Peak elevation (&deg;)</th><th>Front-to-back (dB)</th>"
+      "<th>-3 dB beamwidth, azimuth (&deg;)</th>"
+      "<th>-3 dB beamwidth, elevation (&deg;)</th><th>Take-off angle (&deg;)</th>"
+      "<th>Average gain (dB)</th>";
   html += "<th>Excitation (tag, segment)</th><th>Feed R (&Omega;)</th><th>Feed X (&Omega;)</th>"
           "<th>SWR (Z0 " +
-          HtmlEscaped(Ohms(z0)) + ")</th>";
+          HtmlEscaped(Ohms(options_.report->lineOhmsText)) + ")</th>";
   for (const double elevation : elevations) {
-    const std::string at = HtmlEscaped(Short(elevation));
+    const std::string at = HtmlEscaped(AsGiven(elevation));
     html += "<th>TA at " + at + "&deg; (K)</th><th>G/T at " + at + "&deg; (dB/K)</th>";
   }
   if (options_.noise) html += "<th>TLOSS (K)</th>";
   html += "</tr>\n</thead>\n<tbody>\n";
   const int columns = 10 + 2 * static_cast<int>(elevations.size()) + (options_.noise ? 1 : 0) + 4;
 
-  for (std::size_t index = 0; index < rows_.size(); ++index) {
+  for (const std::size_t index : group.rows) {
     const Row& row = rows_[index];
     if (row.refusal) {
-      html += "<tr class=\"refused\"><td>" + HtmlEscaped(QuotedName(row.table)) +
+      const std::string shown = HtmlEscaped(ShownName(row.table));
+      html += "<tr class=\"refused\"><td class=\"name\" title=\"" + shown + "\">" + shown +
               "</td><td colspan=\"" + std::to_string(columns - 1) + "\">refused: " +
               HtmlEscaped(*row.refusal) + "</td></tr>\n";
       continue;
     }
-    const std::string anchor = "result-" + std::to_string(index + 1);
-    html += "<tr class=\"result\" id=\"" + anchor + "\"><td>" + ResultLink(row) +
-            " <a href=\"#picture-" + std::to_string(index + 1) + "\">picture</a></td>";
-    html += row.frequencyMhz ? Cell(*row.frequencyMhz, "frequency") : NoneCell("table");
+    const std::string number = std::to_string(index + 1);
+    const std::string shown = HtmlEscaped(ShownName(row.name));
+    html += "<tr class=\"result\" id=\"result-" + number + "\"><td class=\"name\" title=\"" +
+            shown + "\">" + Link(row.name, shown) + " <a href=\"#picture-" + number +
+            "\">picture</a></td>";
+    html += row.mhz ? Cell(Mhz(*row.mhz), "frequency") : NoneCell("table");
     if (!row.figures) {
       html += NoneCell("no gain values", 8);
     } else {
       const PatternFigures& f = *row.figures;
       std::string peak = f.peakText;
       std::ranges::replace(peak, ',', '.');
-      html += Cell(peak, "peak", Hundredths(f.peakDbi) == bestPeak);
-      html += Cell(std::to_string(f.firstPeak.azimuth), "azimuth");
-      html += Cell(std::to_string(f.firstPeak.elevation), "elevation");
+      html += Cell(peak, "peak", bestPeak.IsBest(f.peakDbi));
+      // The analysed peak, as the picture's caption and --gt take it.
+      html += Cell(std::to_string(f.wholePeak.azimuth), "azimuth");
+      html += Cell(std::to_string(f.wholePeak.elevation), "elevation");
       html += f.frontToBackDb
-                  ? Cell(Fixed(f.frontToBackDb, 2), "back",
-                         Hundredths(*f.frontToBackDb) == bestBack)
+                  ? Cell(Fixed(f.frontToBackDb, 2), "back", bestBack.IsBest(*f.frontToBackDb))
                   : NoneCell("none");
-      html += Cell(Fixed(f.azimuthBeamwidthDeg, 1), "beamwidth-azimuth");
-      html += Cell(Fixed(f.elevationBeamwidthDeg, 1), "beamwidth-elevation");
+      html += f.azimuthBeamwidthDeg ? Cell(Fixed(f.azimuthBeamwidthDeg, 1), "beamwidth-azimuth")
+                                    : NoneCell("none");
+      html += f.elevationBeamwidthDeg
+                  ? Cell(Fixed(f.elevationBeamwidthDeg, 1), "beamwidth-elevation")
+                  : NoneCell("none");
       html += f.overGround ? Cell(std::to_string(f.wholePeak.elevation), "takeoff")
                            : NoneCell("free space");
-      html += f.overGround ? NoneCell("over ground") : Cell(Fixed(f.averageGainDb, 2), "average");
+      html += f.overGround         ? NoneCell("over ground")
+              : f.averageGainDb ? Cell(Fixed(f.averageGainDb, 2), "average")
+                                : NoneCell("none");
     }
     if (!row.feedPoint) {
       html += NoneCell("a table has no feed point", 4);
@@ -260,7 +341,7 @@ std::string HtmlReport::Table() const {
         reactances += br + HtmlEscaped(EngineDecimal(feed.reactanceText, feed.reactance));
         const auto swr = StandingWaveRatio(feed.resistance, feed.reactance, z0);
         swrs += br + (swr ? FixedDecimals(*swr, 2) : std::string("no match (R &le; 0)"));
-        best = best || (swr && Hundredths(*swr) == bestSwr);
+        best = best || (swr && bestSwr.IsBest(*swr));
       }
       html += "<td class=\"num excitation\">" + tags + "</td><td class=\"num resistance\">" +
               resistances + "</td><td class=\"num reactance\">" + reactances +
@@ -276,7 +357,7 @@ std::string HtmlReport::Table() const {
         for (std::size_t k = 0; k < row.noise->elevations.size(); ++k) {
           const NoiseAtElevation& at = row.noise->elevations[k];
           html += Cell(FixedDecimals(at.kelvin, 2), "ta");
-          html += Cell(FixedDecimals(at.merit, 2), "gt", Hundredths(at.merit) == bestMerit[k]);
+          html += Cell(FixedDecimals(at.merit, 2), "gt", bestMerit[k].IsBest(at.merit));
         }
         html += Cell(FixedDecimals(row.noise->lossKelvin, 2), "tloss");
       }
@@ -286,84 +367,206 @@ std::string HtmlReport::Table() const {
   return html + "</tbody>\n</table></div>\n";
 }
 
-std::string HtmlReport::Charts() const {
-  // The sweeps: the results of each engine output, by table, in the order of the call.
-  std::vector<std::string> order;
-  std::map<std::string, std::vector<const Row*>> byTable;
-  for (const Row& row : rows_) {
-    if (row.refusal || !row.frequencyMhz) continue;
-    if (!byTable.contains(row.table)) order.push_back(row.table);
-    byTable[row.table].push_back(&row);
+namespace {
+
+// The rows of an output with a frequency, in the order of frequency (the order of the call among
+// equals).
+template <typename RowType>
+std::vector<const RowType*> ByFrequency(const std::vector<RowType>& rows,
+                                        const std::vector<std::size_t>& indices) {
+  std::vector<const RowType*> swept;
+  for (const std::size_t index : indices) {
+    if (!rows[index].refusal && rows[index].mhz) swept.push_back(&rows[index]);
   }
-  Chart gain{"chart-gain", "Peak gain and front-to-back", "dB", {}, {}};
-  Chart swr{"chart-swr", "SWR against " + Ohms(options_.report->lineOhms),
-            "", {}, {std::begin(kSwrLevels), std::end(kSwrLevels)}};
-  Chart merit{"chart-gt", "", "dB/K", {}, {}};
-  if (options_.noise) {
-    const double first = options_.noise->elevations.front();
-    merit.title = "G/T at elevation " +
-                  FixedDecimals(first, first == std::floor(first) ? 0 : 1) + " degrees";
-  }
-  for (const std::string& table : order) {
-    std::vector<const Row*> rows = byTable[table];
-    std::set<std::string> frequencies;
-    for (const Row* row : rows) frequencies.insert(*row->frequencyMhz);
-    if (frequencies.size() < kFewestChartFrequencies) continue;
-    std::stable_sort(rows.begin(), rows.end(), [](const Row* a, const Row* b) {
-      return std::stod(*a->frequencyMhz) < std::stod(*b->frequencyMhz);
-    });
-    const std::string name = QuotedName(table.substr(table.rfind('/') + 1));
-    ChartSeries peak{name + " peak gain (dBi)", {}, false};
-    ChartSeries back{name + " front-to-back (dB)", {}, true};
-    ChartSeries match{name, {}, false};
-    ChartSeries noise{name, {}, false};
-    for (const Row* row : rows) {
-      const double mhz = std::stod(*row->frequencyMhz);
-      const auto point = [&](std::optional<double> value) { return ChartPoint{mhz, value}; };
-      peak.points.push_back(point(row->figures ? std::optional(row->figures->peakDbi) : std::nullopt));
-      back.points.push_back(point(row->figures ? row->figures->frontToBackDb : std::nullopt));
-      std::optional<double> ratio;
-      if (row->feedPoint && !row->feedPoint->excitations.empty()) {
-        const Excitation& feed = row->feedPoint->excitations.front();
-        ratio = StandingWaveRatio(feed.resistance, feed.reactance, options_.report->lineOhms);
-      }
-      match.points.push_back(point(ratio));
-      std::optional<double> atFirst;
-      if (row->noise && !row->noise->refusal && !row->noise->elevations.empty()) {
-        atFirst = row->noise->elevations.front().merit;
-      }
-      noise.points.push_back(point(atFirst));
-    }
-    gain.series.push_back(std::move(peak));
-    gain.series.push_back(std::move(back));
-    swr.series.push_back(std::move(match));
-    merit.series.push_back(std::move(noise));
-  }
-  if (gain.series.empty()) {
-    return "<p>No engine output of this call gives " + std::to_string(kFewestChartFrequencies) +
-           " frequencies or more: no chart. Tables have no frequency the program can trust; "
-           "their figures are in the table above.</p>\n";
-  }
-  std::string html;
-  std::vector<const Chart*> charts{&gain, &swr};
-  if (options_.noise) charts.push_back(&merit);
-  for (const Chart* chart : charts) {
-    html += "<figure class=\"chart\" id=\"" + chart->id + "\">\n" + ChartSvg(*chart) + "</figure>\n";
-  }
-  return html;
+  std::ranges::stable_sort(swept, [](const RowType* a, const RowType* b) { return *a->mhz < *b->mhz; });
+  return swept;
 }
 
-std::string HtmlReport::Pictures() const {
-  std::string html = "<div class=\"pictures\">\n";
-  for (std::size_t index = 0; index < rows_.size(); ++index) {
-    const Row& row = rows_[index];
-    if (row.refusal) continue;
-    html += "<figure id=\"picture-" + std::to_string(index + 1) + "\">\n";
-    html += row.picture ? *row.picture : "<p>The picture could not be drawn.</p>\n";
-    html += "<figcaption><a href=\"#result-" + std::to_string(index + 1) + "\">" +
-            HtmlEscaped(QuotedName(row.name)) + "</a></figcaption>\n</figure>\n";
+// Each feed point of the sweep, by tag and segment in the order first met, with its steps: one per
+// frequency (the first result of a frequency that several give).
+template <typename RowType>
+std::vector<std::pair<Excitation, std::vector<FeedStep>>> FeedsOf(
+    const std::vector<const RowType*>& swept) {
+  std::vector<std::pair<Excitation, std::vector<FeedStep>>> feeds;
+  for (const RowType* row : swept) {
+    if (!row->feedPoint) continue;
+    for (const Excitation& feed : row->feedPoint->excitations) {
+      auto found = std::ranges::find_if(feeds, [&](const auto& known) {
+        return known.first.tag == feed.tag && known.first.segment == feed.segment;
+      });
+      if (found == feeds.end()) found = feeds.insert(feeds.end(), {feed, {}});
+      std::vector<FeedStep>& steps = found->second;
+      if (!steps.empty() && steps.back().mhz == *row->mhz) continue;
+      steps.push_back({*row->mhz, feed.resistance, feed.reactance});
+    }
   }
-  return html + "</div>\n";
+  return feeds;
+}
+
+std::string BandsHtml(const std::vector<MatchedBand>& bands) {
+  if (bands.empty()) return "none";
+  std::string html = "<ul>";
+  for (const MatchedBand& band : bands) {
+    html += "<li class=\"band\"><span class=\"low\">" +
+            (band.lowMhz ? Mhz(*band.lowMhz) : std::string("below")) +
+            "</span> &ndash; <span class=\"high\">" +
+            (band.highMhz ? Mhz(*band.highMhz) : std::string("above")) + "</span> MHz";
+    if (const auto width = band.WidthPercent()) {
+      html += ", <span class=\"width\">" + FixedDecimals(*width, 1) + "</span> %";
+    }
+    html += "</li>";
+  }
+  return html + "</ul>";
+}
+
+}  // namespace
+
+std::string HtmlReport::Feeds(const Group& group, std::size_t number) const {
+  const auto swept = ByFrequency(rows_, group.rows);
+  const auto feeds = FeedsOf(swept);
+  if (feeds.empty()) {
+    return "<p class=\"no-feeds\">The engine printed no feed point for this output: no "
+           "resonance, band or SWR to show.</p>\n";
+  }
+  const double z0 = options_.report->lineOhms;
+  std::string html = "<table class=\"feeds\" id=\"feeds-" + std::to_string(number) +
+                     "\">\n<thead><tr><th>Feed point</th><th>Resonances (X = 0)</th>";
+  for (const double level : kSwrLevels) {
+    html += "<th>SWR &le; " + AsGiven(level) + " against " + HtmlEscaped(Ohms(options_.report->lineOhmsText)) + "</th>";
+  }
+  html += "</tr></thead>\n<tbody>\n";
+  for (const auto& [feed, steps] : feeds) {
+    html += "<tr class=\"feed\" data-tag=\"" + std::to_string(feed.tag) + "\" data-segment=\"" +
+            std::to_string(feed.segment) + "\"><td>" + FeedName(feed) + "</td><td class=\"resonances\">";
+    const std::vector<Resonance> resonances = ResonancesOf(steps);
+    if (resonances.empty()) {
+      html += "none found";
+    } else {
+      html += "<ul>";
+      for (const Resonance& resonance : resonances) {
+        html += "<li class=\"resonance\"><span class=\"mhz\">" + Mhz(resonance.mhz) +
+                "</span> MHz, R <span class=\"ohms\">" + FixedDecimals(resonance.resistance, 2) +
+                "</span> &Omega;" + (resonance.antiResonance ? " (anti-resonance)" : "") + "</li>";
+      }
+      html += "</ul>";
+    }
+    html += "</td>";
+    for (const double level : kSwrLevels) {
+      html += "<td class=\"bands swr-" + AsGiven(level) + "\">" +
+              BandsHtml(MatchedBandsOf(steps, z0, level)) + "</td>";
+    }
+    html += "</tr>\n";
+  }
+  return html + "</tbody>\n</table>\n";
+}
+
+std::string HtmlReport::Charts(const Group& group, std::size_t number) const {
+  const auto swept = ByFrequency(rows_, group.rows);
+  std::set<double> frequencies;
+  for (const Row* row : swept) frequencies.insert(*row->mhz);
+  if (frequencies.size() < kFewestChartFrequencies) {
+    return "<p class=\"no-charts\">This output gives " + std::to_string(frequencies.size()) +
+           " frequencies, fewer than " + std::to_string(kFewestChartFrequencies) +
+           ": no chart against frequency.</p>\n";
+  }
+  const std::string suffix = "-" + std::to_string(number);
+  const auto point = [](const Row* row, std::optional<double> value) {
+    return ChartPoint{*row->mhz, value};
+  };
+  std::vector<Chart> charts;
+  std::string html;
+
+  Chart gain{"chart-gain" + suffix, "Peak gain", "dBi", {{"peak gain", {}, false, 0}}, {}};
+  Chart back{"chart-back" + suffix, "Front-to-back ratio", "dB", {{"front-to-back", {}, false, 1}},
+             {}};
+  bool anyBack = false;
+  for (const Row* row : swept) {
+    gain.series[0].points.push_back(
+        point(row, row->figures ? std::optional(row->figures->peakDbi) : std::nullopt));
+    const std::optional<double> ratio = row->figures ? row->figures->frontToBackDb : std::nullopt;
+    anyBack = anyBack || ratio;
+    back.series[0].points.push_back(point(row, ratio));
+  }
+  charts.push_back(std::move(gain));
+  if (anyBack) charts.push_back(std::move(back));
+
+  const auto feeds = FeedsOf(swept);
+  if (!feeds.empty()) {
+    const double z0 = options_.report->lineOhms;
+    Chart swr{"chart-swr" + suffix, "SWR against " + Ohms(options_.report->lineOhmsText), "", {}, {}, 1.0, kSwrCap};
+    for (const double level : kSwrLevels) swr.levels.push_back({level, "SWR " + AsGiven(level)});
+    Chart impedance{"chart-impedance" + suffix, "Feed point impedance: R (solid), X (dashed)",
+                    "\u03a9", {}, {{0, "X = 0"}}};
+    for (std::size_t k = 0; k < feeds.size(); ++k) {
+      const auto& [feed, steps] = feeds[k];
+      ChartSeries ratio{FeedName(feed), {}, false, k};
+      ChartSeries resistance{"R, " + FeedName(feed), {}, false, k};
+      ChartSeries reactance{"X, " + FeedName(feed), {}, true, k};
+      for (const FeedStep& step : steps) {
+        ratio.points.push_back({step.mhz, StandingWaveRatio(step.resistance, step.reactance, z0)});
+        resistance.points.push_back({step.mhz, step.resistance});
+        reactance.points.push_back({step.mhz, step.reactance});
+      }
+      swr.series.push_back(std::move(ratio));
+      impedance.series.push_back(std::move(resistance));
+      impedance.series.push_back(std::move(reactance));
+    }
+    charts.push_back(std::move(swr));
+    charts.push_back(std::move(impedance));
+  }
+
+  std::string after;
+  if (options_.noise) {
+    Chart merit{"chart-gt" + suffix, "G/T at each elevation of the peak", "dB/K", {}, {}};
+    bool anyMerit = false;
+    std::optional<std::string> why;
+    const std::vector<double>& elevations = options_.noise->elevations;
+    for (std::size_t k = 0; k < elevations.size(); ++k) {
+      ChartSeries series{"G/T at " + AsGiven(elevations[k]) + "\u00b0", {}, false, k};
+      for (const Row* row : swept) {
+        std::optional<double> value;
+        if (row->noise && !row->noise->refusal && k < row->noise->elevations.size()) {
+          value = row->noise->elevations[k].merit;
+        } else if (row->noise && row->noise->refusal && !why) {
+          why = row->noise->refusal->message;
+        }
+        anyMerit = anyMerit || value;
+        series.points.push_back(point(row, value));
+      }
+      merit.series.push_back(std::move(series));
+    }
+    if (anyMerit) {
+      charts.push_back(std::move(merit));
+    } else {
+      after = "<p class=\"no-gt\">No G/T chart: no result of this output has an antenna "
+              "temperature" + (why ? " (" + HtmlEscaped(*why) + ")" : std::string()) + ".</p>\n";
+    }
+  }
+  html += "<div class=\"charts\">\n";
+  for (const Chart& chart : charts) {
+    html += "<figure class=\"chart\" id=\"" + chart.id + "\">\n" + ChartSvg(chart) + "</figure>\n";
+  }
+  return html + "</div>\n" + after;
+}
+
+std::string HtmlReport::Pictures(const std::vector<Group>& groups) const {
+  std::string html;
+  for (const Group& group : groups) {
+    for (const std::size_t index : group.rows) {
+      const Row& row = rows_[index];
+      if (row.refusal) continue;
+      const std::string number = std::to_string(index + 1);
+      html += "<figure class=\"picture\" id=\"picture-" + number + "\">\n";
+      html += row.picture ? *row.picture : "<p>The picture could not be drawn.</p>\n";
+      const std::string shown = HtmlEscaped(ShownName(row.name));
+      html += "<figcaption><a href=\"#result-" + number + "\">" + shown + "</a>";
+      if (row.pictureFile) {
+        html += " &ndash; " + Link(*row.pictureFile, "the picture's file");
+      }
+      html += "</figcaption>\n</figure>\n";
+    }
+  }
+  return html;
 }
 
 std::string HtmlReport::Run() const {
@@ -372,8 +575,8 @@ std::string HtmlReport::Run() const {
   std::string html = "<dl>\n<dt>Command</dt><dd><code>" + HtmlEscaped(command) + "</code></dd>\n";
   html += "<dt>Program</dt><dd>orvane-convert (Orvane) " + HtmlEscaped(version_) + "</dd>\n";
   html += "<dt>Date</dt><dd>" + HtmlEscaped(Now()) + "</dd>\n";
-  html += "<dt>Line impedance for the SWR</dt><dd>" + HtmlEscaped(Ohms(options_.report->lineOhms)) +
-          "</dd>\n";
+  html += "<dt>Line impedance for the SWR</dt><dd>" +
+          HtmlEscaped(Ohms(options_.report->lineOhmsText)) + "</dd>\n";
   if (options_.noise) {
     const NoiseOptions& noise = *options_.noise;
     html += "<dt>Temperatures</dt><dd>sky " + Kelvin(noise.sky) + ", earth " +
@@ -381,7 +584,7 @@ std::string HtmlReport::Run() const {
             Kelvin(noise.physical) + "</dd>\n";
     std::string elevations;
     for (const double elevation : noise.elevations) {
-      elevations += (elevations.empty() ? "" : ", ") + Short(elevation);
+      elevations += (elevations.empty() ? "" : ", ") + AsGiven(elevation);
     }
     html += "<dt>Elevations of the peak</dt><dd>" + HtmlEscaped(elevations) + " degrees</dd>\n";
   } else {
@@ -391,17 +594,39 @@ std::string HtmlReport::Run() const {
 }
 
 std::string HtmlReport::Page() const {
+  const std::vector<Group> groups = Groups();
+  std::string nav, sections;
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    const Group& group = groups[k];
+    const std::string id = "output-" + std::to_string(k + 1);
+    if (group.table.empty()) {
+      nav += "<a href=\"#tables\">Tables</a>";
+      sections += "<section id=\"tables\">\n<h2>Tables</h2>\n<p>Tables have no frequency the "
+                  "program can trust, and no feed point: their figures stand here, without "
+                  "charts.</p>\n" +
+                  Table(group) + "</section>\n";
+      continue;
+    }
+    const std::string shown = HtmlEscaped(ShownName(group.table));
+    nav += "<a href=\"#" + id + "\">" + shown + "</a>";
+    sections += "<section class=\"output\" id=\"" + id + "\">\n<h2>NEC-2 output " + shown +
+                "</h2>\n<h3>Feed points</h3>\n" + Feeds(group, k + 1) +
+                "<h3>Charts against frequency</h3>\n" + Charts(group, k + 1) +
+                "<h3>Results</h3>\n" + Table(group) + "</section>\n";
+  }
   std::string html =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<title>orvane-convert report</title>\n<style>";
   html += kStyle;
-  html += "</style>\n</head>\n<body>\n<h1>orvane-convert report</h1>\n<nav>"
-          "<a href=\"#results\">Results</a><a href=\"#charts\">Charts</a>"
+  html += "</style>\n</head>\n<body>\n<h1>orvane-convert report</h1>\n<nav>" + nav +
           "<a href=\"#pictures\">Pictures</a><a href=\"#run\">Run</a></nav>\n";
-  html += "<section id=\"results\">\n<h2>Results</h2>\n" + Table() + "</section>\n";
-  html += "<section id=\"charts\">\n<h2>Charts against frequency</h2>\n" + Charts() +
-          "</section>\n";
-  html += "<section id=\"pictures\">\n<h2>Pictures</h2>\n" + Pictures() + "</section>\n";
+  html += "<p class=\"help\">Each NEC-2 output has a section of its own: its feed points' "
+          "resonances and SWR bands, its charts on its own frequency axis, and its results. In "
+          "each section's table a star and a green cell mark the best value of a column: the "
+          "highest peak gain, front-to-back and G/T, the lowest SWR; a column whose values are "
+          "all equal has no mark.</p>\n";
+  html += sections;
+  html += "<section id=\"pictures\">\n<h2>Pictures</h2>\n" + Pictures(groups) + "</section>\n";
   html += "<section id=\"run\">\n<h2>Run</h2>\n" + Run() + "</section>\n</body>\n</html>\n";
   return html;
 }

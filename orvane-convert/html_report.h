@@ -41,19 +41,27 @@ class HtmlReport final : public ResultOutput {
   struct Row {
     std::string table;
     std::string name;  // the result as written; empty when refused
-    std::optional<std::string> frequencyMhz;
+    std::optional<double> mhz;  // a NEC-2 pattern's frequency
     std::optional<PatternFigures> figures;
     std::optional<FeedPoint> feedPoint;  // none for a table
     std::optional<NoiseReport> noise;
     std::optional<std::string> refusal;  // the message the run printed
     std::optional<std::string> picture;  // inline SVG
+    std::optional<std::string> pictureFile;  // the file --plot wrote
+  };
+  // The rows of one NEC-2 output, or of the tables, with their place in rows_.
+  struct Group {
+    std::string table;  // the output; empty for the tables
+    std::vector<std::size_t> rows;
   };
 
-  std::string Table() const;
-  std::string Charts() const;
-  std::string Pictures() const;
+  std::vector<Group> Groups() const;
+  std::string Table(const Group& group) const;
+  std::string Feeds(const Group& group, std::size_t number) const;
+  std::string Charts(const Group& group, std::size_t number) const;
+  std::string Pictures(const std::vector<Group>& groups) const;
   std::string Run() const;
-  std::string ResultLink(const Row& row) const;
+  std::string Link(const std::string& name, const std::string& shown) const;
 
   const BatchOptions& options_;
   std::vector<std::string> args_;

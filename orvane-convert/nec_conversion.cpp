@@ -61,7 +61,7 @@ void EngineOutput::Convert(bool oneResult,
     const int count = ++resultsNamed[frequency];
     ConvertedResult result{
         stem_ + frequency + (count > 1 ? "-" + std::to_string(count) : "") + ".txt",
-        ResultTextOf(*section.values, mark_), section.frequencyMhz};
+        ResultTextOf(*section.values, mark_), section.frequencyMhz, section.mhz};
     result.feedPoint = std::move(section.feedPoint);
     result.radiatedShare = section.radiatedShare;
     section.values.reset();

@@ -14,6 +14,7 @@
 #include "conversion/pattern_figures.h"
 #include "orvane-convert/cairo_picture.h"
 #include "orvane-convert/picture_description.h"
+#include "orvane-convert/quoted_name.h"
 #include "orvane-convert/svg_picture.h"
 #include "support/fixed_decimals.h"
 #include "support/utf8.h"
@@ -148,15 +149,6 @@ std::vector<Polyline> TraceOf(const PolarPlotPlace& place, const PatternCut& cut
 
 std::string Optional(const std::optional<double>& value, int decimals, std::string_view unit) {
   return value ? FixedDecimals(*value, decimals) + std::string(unit) : std::string("none");
-}
-
-// A name as the caption shows it: each byte that is no part of a UTF-8 sequence stands for the
-// character of its value, so that a name in a one-byte encoding such as Latin-1 shows as typed,
-// and the writers, which take UTF-8 only, are given any name as text they can set.
-std::string ShownName(std::string_view name) {
-  Text shown;
-  for (std::size_t at = 0; at < name.size();) AppendUtf8(shown, NextUtf8(name, at));
-  return shown;
 }
 
 }  // namespace

@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "support/utf8.h"
+
 namespace orvane {
 namespace {
 
 bool IsControl(char byte) {
   const auto code = static_cast<unsigned char>(byte);
   return code < 0x20 || code == 0x7f;
+}
+
+bool IsNoncharacter(char32_t character) {
+  return (character >= 0xFDD0 && character <= 0xFDEF) || (character & 0xFFFE) == 0xFFFE;
 }
 
 }  // namespace
@@ -56,6 +62,27 @@ std::string QuotedName(std::string_view name) {
     }
   }
   return quoted + "'";
+}
+
+std::string ShownName(std::string_view name) {
+  const std::string quoted = QuotedName(name);
+  std::string shown;
+  shown.reserve(quoted.size());
+  for (std::size_t at = 0; at < quoted.size();) {
+    const std::size_t start = at;
+    const char32_t character = NextUtf8(quoted, at);
+    char escape[16];
+    if (at == start + 1 && character >= 0x80) {
+      std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(character));
+      shown += escape;
+    } else if ((character >= 0x80 && character < 0xA0) || IsNoncharacter(character)) {
+      std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned>(character));
+      shown += escape;
+    } else {
+      shown.append(quoted, start, at - start);
+    }
+  }
+  return shown;
 }
 
 }  // namespace orvane

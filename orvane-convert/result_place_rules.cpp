@@ -37,7 +37,7 @@ std::optional<BatchFailure> ResultPlaceRules::Refusal(const std::string& table,
                                                       const ResultTarget& target,
                                                       std::string_view kind) {
   const std::string result = "the " + std::string(kind) + " " + QuotedName(name);
-  const std::string refused = " would replace an FF Table file given; it was not written";
+  const std::string refused = " would replace an input given (a table or a NEC-2 output); it was not written";
   const auto reason = [](int error) { return std::generic_category().message(error); };
   switch (target.kind) {
     case ResultTarget::Kind::kFolder:
@@ -64,7 +64,7 @@ std::optional<BatchFailure> ResultPlaceRules::Refusal(const std::string& table,
     return BatchFailure{
         kResultNotWritten,
         result + " has already been written in this run from " +
-            (writer->second == table ? "the same FF Table, given twice" : "another FF Table") +
+            (writer->second == table ? "the same input, given twice" : "another input") +
             "; it was not written again"};
   }
   return std::nullopt;

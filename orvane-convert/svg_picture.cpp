@@ -46,9 +46,10 @@ void AppendColour(std::string& svg, const Colour& colour) {
   }
 }
 
-// Appends text as XML character data. Characters XML cannot hold (control characters, U+FFFE,
-// U+FFFF), which a file name may bring, are shown as U+FFFD; tabs and line ends are written as
-// references, which the renderers show as spaces.
+// Appends text as XML character data, also fit to stand in an HTML page. Characters XML or HTML
+// hold as errors (control characters, noncharacters), which a text not shown by ShownName may
+// bring, are shown as U+FFFD; tabs and line feeds are written as references, which the renderers
+// show as spaces (a carriage return's reference is an error in HTML: a space).
 void AppendEscaped(std::string& svg, std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const char32_t character = NextUtf8(text, at);
@@ -69,12 +70,14 @@ void AppendEscaped(std::string& svg, std::string_view text) {
         svg += "&#10;";
         continue;
       case '\r':
-        svg += "&#13;";
+        svg += ' ';
         continue;
       default:
         break;
     }
-    const bool allowed = character >= 0x20 && character != 0xFFFE && character != 0xFFFF;
+    const bool allowed = character >= 0x20 && !(character >= 0x7F && character < 0xA0) &&
+                         !(character >= 0xFDD0 && character <= 0xFDEF) &&
+                         (character & 0xFFFE) != 0xFFFE;
     AppendUtf8(svg, allowed ? character : U'\uFFFD');
   }
 }

@@ -17,6 +17,7 @@ struct ConvertedResult {
   std::string fileName;  // its name in --out-dir mode, without folders
   ResultText bytes;      // the whole file
   std::optional<std::string> frequencyMhz = {};  // a NEC-2 pattern's frequency
+  std::optional<double> mhz = {};                 // the same as a number
   // With --summary, --gt or --plot: the pattern read from the values, once.
   std::shared_ptr<const AnalysedPattern> pattern = {};
   std::optional<std::string> picture = {};       // with --plot: the picture's bytes, once drawn

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # orvane-convert --report in a real browser: Debian's chromium loads the page headless, from disk.
 #   - nec2c's 2 m Yagi swept over 140 to 150 MHz with --summary --gt: the DOM holds a row per
-#     result whose peaks equal --summary's and whose TA, G/T and TLOSS equal --gt's, the feed
-#     point's R and X the engine's own ANTENNA INPUT PARAMETERS and its SWR one computed here,
-#     three charts whose gain chart peaks at the frequency of the largest peak, and a picture per
-#     result; a screenshot logs no console message (a page with console.error shows that one
-#     would be seen), and the page parses as HTML5 without a single error.
+#     result whose peaks equal --summary's (their direction the picture caption's) and whose TA,
+#     G/T and TLOSS equal --gt's, the feed point's R and X the engine's own ANTENNA INPUT
+#     PARAMETERS and its SWR one computed here, resonances and SWR bands equal to the
+#     interpolations computed here, five charts whose gain chart peaks at the frequency of the
+#     largest peak and whose SWR axis starts at 1, and a picture per result; shown in a 1400 px
+#     window, the text of charts and pictures is 11 px high or more (but for the smallest tenth),
+#     no text leaves its chart and the table's header and first column are sticky; a screenshot
+#     logs no console message (a page with console.error shows that one would be seen), and the
+#     page parses as HTML5 without a single error.
+#   - --report=- writes the page to standard output, the --summary lines to standard error.
 #   - a dipole swept across its resonance, SWR against --z0=73;
 #   - hostile names (markup, an entity, a line feed, a byte that is not UTF-8) shown, never
 #     interpreted, and a refused table on the page with its message;
@@ -44,8 +49,13 @@ mkdir "$work/D"
 [ -s "$work/D/index.html" ] || fail "no D/index.html"
 "$python" "$page" strict "$work/D/index.html" || fail "the page is not HTML5 without errors"
 browser --dump-dom "file://$work/D/index.html" >"$work/dom.html" 2>/dev/null
-(cd "$work" && "$python" "$page" sweep dom.html summary gt yagi.out 50 11 3 11) ||
+(cd "$work" && "$python" "$page" sweep dom.html summary gt yagi.out 50 11 5 11) ||
   fail "the Yagi sweep's page differs from the run"
+"$python" "$page" probe "$work/D/index.html" "$work/D/probe.html"
+browser --window-size=1400,3000 --dump-dom "file://$work/D/probe.html" >"$work/probe-dom.html" \
+  2>/dev/null
+"$python" "$page" measured "$work/probe-dom.html" || fail "the Yagi sweep's page as shown"
+rm "$work/D/probe.html"
 browser --window-size=1400,3000 --screenshot="$work/page.png" "file://$work/D/index.html" \
   2>"$work/page.log" >/dev/null
 [ -s "$work/page.png" ] || fail "no screenshot"
@@ -60,14 +70,26 @@ mkdir "$work/E"
 browser --dump-dom "file://$work/E/dipole.html" >"$work/dipole-dom.html" 2>/dev/null
 # --summary prints the peak with the result's comma; the page with a dot.
 tr , . <"$work/summary.dipole" >"$work/summary.dipole.dot"
-(cd "$work" && "$python" "$page" sweep dipole-dom.html summary.dipole.dot no-gt dipole.out 73 9 2 9) ||
+(cd "$work" && "$python" "$page" sweep dipole-dom.html summary.dipole.dot no-gt dipole.out 73 9 4 9) ||
   fail "the dipole sweep's page differs from the run"
+passed=$((passed + 1))
+
+# --report=-: the page on standard output, the summary on standard error, no file named "-".
+mkdir "$work/S"
+(cd "$work" && "$convert" --mark dot --summary --out-dir S --report=- dipole.out >S/page \
+  2>S/summary) || fail "--report=-: status $?"
+[ ! -e "$work/-" ] && [ ! -e "$work/S/-" ] || fail "--report=- wrote a file named -"
+head -1 "$work/S/page" | grep -q '<!DOCTYPE html>' || fail "--report=- wrote no page"
+[ "$(wc -l <"$work/S/summary")" = 9 ] || fail "--report=-: the summary is not on standard error"
+grep -q 'href="S/dipole-13MHz.txt"' "$work/S/page" || fail "--report=-: links not from here"
 passed=$((passed + 1))
 
 # Hostile names: each a copy of one engine output; one more name refused (no such file).
 nec2c -i "$data/dipole_free_space.nec" -o "$work/one.out"
 mkdir "$work/H" "$work/names"
-names=('<script>alert(1)<' '&amp;' $'new\nline' $'latin\xe9' 'quote"'"'")
+long=$(printf 'long%.0s' $(seq 60))
+names=('<script>alert(1)<' '&amp;' $'new\nline' $'latin\xe9' 'quote"'"'" $'byte\x85' $'c1\xc2\x85'
+  $'non\xef\xb7\x90' $'cr\rname' "$long")
 for name in "${names[@]}"; do cp "$work/one.out" "$work/names/$name.out"; done
 status=0
 (cd "$work/names" && "$convert" --mark dot --out-dir ../H --report "${names[@]/%/.out}" \
@@ -78,7 +100,8 @@ grep -qi '<script>alert\|<b>missing' "$work/H/index.html" && fail "a name is int
 browser --dump-dom "file://$work/H/index.html" >"$work/hostile-dom.html" 2>/dev/null
 "$python" "$page" text "$work/hostile-dom.html" >"$work/hostile.txt"
 for shown in '<script>alert(1)<-14.1MHz.txt' '&amp;-14.1MHz.txt' "new\\nline-14.1MHz.txt'" \
-  'latin\xE9-14.1MHz.txt' "quote\"'-14.1MHz.txt" \
+  'latin\xE9-14.1MHz.txt' "quote\"'-14.1MHz.txt" 'byte\x85-14.1MHz.txt' 'c1\u0085-14.1MHz.txt' \
+  'non\uFDD0-14.1MHz.txt' "cr\\rname-14.1MHz.txt'" \
   "<b>missing</b>.out	refused: $(sed 's/^orvane-convert: <b>missing<\/b>.out: //' "$work/hostile.err")"; do
   grep -qF -- "$shown" "$work/hostile.txt" || fail "the page does not show $shown"
 done

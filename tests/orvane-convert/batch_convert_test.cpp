@@ -404,9 +404,15 @@ TEST_F(BatchConvertTest, WrongUsageConvertsNothing) {
        "--report alone writes DIR/index.html with --out-dir DIR"},
       {{"--mark", "dot", "--z0=50", table, result}, "--z0 goes with --report"},
       {{"--mark", "dot", "--report=" + PathOf("page.html"), "--z0=0", table, result},
-       "--z0 takes the line's impedance in ohms above 0"},
+       "--z0 takes the line's impedance in ohms from 1 to 1000000"},
+      {{"--mark", "dot", "--report=" + PathOf("page.html"), "--z0=0.999", table, result},
+       "--z0 takes the line's impedance in ohms from 1 to 1000000"},
+      {{"--mark", "dot", "--report=" + PathOf("page.html"), "--z0=1000000.5", table, result},
+       "--z0 takes the line's impedance in ohms from 1 to 1000000"},
       {{"--mark", "dot", "--report=" + PathOf("page.html"), "--z0=5e1", table, result},
-       "--z0 takes the line's impedance in ohms above 0"},
+       "--z0 takes the line's impedance in ohms from 1 to 1000000"},
+      {{"--mark", "dot", "--report=-", table, "-"},
+       "the result and the report cannot both go to standard output"},
   };
   for (const auto& c : cases) {
     const Outcome outcome = Convert(c.args);
@@ -432,7 +438,8 @@ TEST_F(BatchConvertTest, ReportOfTables) {
   EXPECT_NE(html.find("dipole &lt;1&gt;.txt"), std::string::npos);
   EXPECT_EQ(html.find("dipole <1>"), std::string::npos);
   EXPECT_NE(html.find("a table has no feed point"), std::string::npos);
-  EXPECT_NE(html.find("<tr class=\"refused\"><td>" + PathOf("missing.txt")), std::string::npos);
+  EXPECT_NE(html.find("<tr class=\"refused\"><td class=\"name\" title=\"" + PathOf("missing.txt")),
+            std::string::npos);
   EXPECT_EQ(html.find("class=\"chart\""), std::string::npos);
 
   const std::string before = ReadFile(table);
@@ -441,6 +448,20 @@ TEST_F(BatchConvertTest, ReportOfTables) {
   EXPECT_EQ(refused.status, kResultNotWritten) << refused.err;
   EXPECT_NE(refused.err.find("the report"), std::string::npos) << refused.err;
   EXPECT_EQ(ReadFile(table), before);
+}
+
+// The page's links are made from its real folder: written through a linked folder, they still
+// lead to the results when the page is opened by its real path.
+TEST_F(BatchConvertTest, ReportLinksFromThePagesRealFolder) {
+  const std::string table = Table("dipole.ff");
+  fs::create_directories(PathOf("real/sub"));
+  fs::create_directories(PathOf("out"));
+  fs::create_directory_symlink(PathOf("real/sub"), PathOf("lnk"));
+  const Outcome written = Convert({"--mark", "dot", "--report=" + PathOf("lnk/page.html"),
+                                   "--out-dir", PathOf("out"), table});
+  ASSERT_EQ(written.status, kAllConverted) << written.err;
+  const std::string html = ReadFile(PathOf("real/sub/page.html"));
+  EXPECT_NE(html.find("href=\"../../out/dipole.txt\""), std::string::npos);
 }
 
 TEST_F(BatchConvertTest, HelpAndVersionGoToStandardOutput) {
@@ -526,7 +547,7 @@ TEST_F(BatchConvertTest, NoResultReplacesATableOrAnotherResultOfTheRun) {
     const Outcome outcome = Convert({"--mark", "comma", table, result});
     EXPECT_EQ(outcome.status, kResultNotWritten) << result;
     EXPECT_EQ(outcome.err, Message(table, "the result file " + result +
-                                              " would replace an FF Table file given; it was not "
+                                              " would replace an input given (a table or a NEC-2 output); it was not "
                                               "written"));
   }
   EXPECT_EQ(ReadFile(table), original);
@@ -536,11 +557,11 @@ TEST_F(BatchConvertTest, NoResultReplacesATableOrAnotherResultOfTheRun) {
       Convert({"--mark", "comma", "--out-dir", dir_.path().string(), table, inA, inB});
   EXPECT_EQ(outcome.status, kResultNotWritten);
   EXPECT_EQ(outcome.err, Message(table, "the result file " + PathOf("dipole.txt") +
-                                            " would replace an FF Table file given; it was not "
+                                            " would replace an input given (a table or a NEC-2 output); it was not "
                                             "written") +
                              Message(inB, "the result file " + PathOf("yagi.txt") +
                                               " has already been written in this run from "
-                                              "another FF Table; it was not written again"));
+                                              "another input; it was not written again"));
   EXPECT_EQ(ReadFile(table), original);
   EXPECT_EQ(ReadFile(dir_ / "yagi.txt"), ExpectedResultBytes(TableLines({}), ','));
 
@@ -552,7 +573,7 @@ TEST_F(BatchConvertTest, NoResultReplacesATableOrAnotherResultOfTheRun) {
       Convert({"--mark", "comma", "--jobs", "1", "--out-dir", PathOf("out"), table, missing});
   EXPECT_EQ(early.status, kMixedFailures);
   EXPECT_EQ(early.err, Message(table, "the result file " + missing +
-                                          " would replace an FF Table file given; it was not "
+                                          " would replace an input given (a table or a NEC-2 output); it was not "
                                           "written") +
                            Message(missing, kNotFound));
   EXPECT_FALSE(fs::exists(missing));

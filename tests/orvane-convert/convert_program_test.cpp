@@ -752,7 +752,7 @@ TEST_F(ConvertProgramTest, DescriptorsAndNamesAsAShellHandsThem) {
        Launch::Of({"-", a}),
        6,
        "orvane-convert: -: the result file " + a +
-           " would replace an FF Table file given; it was not written\n",
+           " would replace an input given (a table or a NEC-2 output); it was not written\n",
        {},
        "",
        from(a)},
@@ -760,7 +760,7 @@ TEST_F(ConvertProgramTest, DescriptorsAndNamesAsAShellHandsThem) {
        Launch::Of({"-o", out.string(), "-"}),
        6,
        "orvane-convert: -: the result file " + (out / "stdin.txt").string() +
-           " would replace an FF Table file given; it was not written\n",
+           " would replace an input given (a table or a NEC-2 output); it was not written\n",
        {{"stdin.txt", tableBytes_}},
        "",
        from(out / "stdin.txt")},
@@ -787,7 +787,7 @@ TEST_F(ConvertProgramTest, DescriptorsAndNamesAsAShellHandsThem) {
        Launch::Of({"-o", out.string(), a, a}),
        6,
        "orvane-convert: " + a + ": the result file " + (out / "a.txt").string() +
-           " has already been written in this run from the same FF Table, given twice; it was "
+           " has already been written in this run from the same input, given twice; it was "
            "not written again\n",
        {{"a.txt", expected_}}},
   };

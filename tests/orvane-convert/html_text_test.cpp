@@ -1,4 +1,5 @@
 #include "orvane-convert/html_text.h"
+#include "orvane-convert/quoted_name.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,25 @@ TEST(HtmlEscaped, ShowsEveryNameAsText) {
       {"non \xef\xbf\xbe", "non \\uFFFE"},                      // a noncharacter
   };
   for (const auto& c : cases) EXPECT_EQ(HtmlEscaped(c.name), c.shown) << c.name;
+}
+
+// One way to show a name on the page and in the pictures: what HTML or XML would hold as an
+// error never reaches them.
+TEST(ShownName, ShowsAnyNameAsTextThePageAndThePicturesHold) {
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"dipole <1>.txt", "dipole <1>.txt"},  // markup is the writer's to escape
+      {"caf\xc3\xa9.txt", "caf\xc3\xa9.txt"},
+      {"latin\xe9\xff.txt", "latin\\xE9\\xFF.txt"},
+      {"byte \x85", "byte \\x85"},
+      {"c1 \xc2\x85", "c1 \\u0085"},
+      {"non \xef\xb7\x90 \xef\xbf\xbf", "non \\uFDD0 \\uFFFF"},
+      {"new\nline\r.txt", "$'new\\nline\\r.txt'"},
+      {"tab\t\xe9", "$'tab\\t\\xE9'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownName(c.name), c.shown) << c.name;
 }
 
 TEST(UrlPath, EncodesAllButUnreservedBytesAndSlashes) {

@@ -666,13 +666,13 @@ TEST_F(PatternPictureTest, EachResultWrittenGetsItsPictureBesideIt) {
 }
 
 // A result named in a one-byte encoding (a Latin-1 name, as typed on a European layout) gets its
-// picture, the caption showing each byte that is no part of a UTF-8 sequence as the character of
-// its value; a UTF-8 name shows as it is.
+// picture, the caption showing each byte that is no part of a UTF-8 sequence as \xNN, as the
+// report's page shows it; a UTF-8 name shows as it is.
 TEST_F(PatternPictureTest, AResultNamedInLatin1GetsItsPictureAndShowsItsName) {
   const struct {
     std::string table;
     std::string shown;
-  } cases[] = {{"r\xe9sultat-\xb0.ff", "r\u00e9sultat-\u00b0.txt"},
+  } cases[] = {{"r\xe9sultat-\xb0.ff", "r\\xE9sultat-\\xB0.txt"},
                {"r\u00e9sultat.ff", "r\u00e9sultat.txt"}};
   fs::create_directories(dir_ / "out");
   for (const auto& c : cases) {
@@ -696,7 +696,8 @@ TEST_F(PatternPictureTest, AResultNamedInLatin1GetsItsPictureAndShowsItsName) {
 }
 
 // A name holding what XML gives a meaning to (&, <) or cannot hold at all (a control character)
-// still gives a well-formed SVG, its caption showing the name, the control character as U+FFFD.
+// still gives a well-formed SVG, its caption showing the name, the control character quoted as in
+// the messages.
 TEST_F(PatternPictureTest, ANameWithXmlsOwnCharactersGivesAWellFormedSvg) {
   const std::string table = "a&b<c\x01]]>.ff";
   testing::WriteTable(dir_ / table, {});
@@ -707,7 +708,7 @@ TEST_F(PatternPictureTest, ANameWithXmlsOwnCharactersGivesAWellFormedSvg) {
   const fs::path svg = dir_ / "out/a&b<c\x01]]>.svg";
   ASSERT_TRUE(fs::exists(svg));
   EXPECT_EQ(Shell("xmllint --noout " + Quoted(svg)), 0);
-  EXPECT_NE(SvgTexts(ReadFile(svg)).find("a&b<c\ufffd]]>.txt"), std::string::npos)
+  EXPECT_NE(SvgTexts(ReadFile(svg)).find("$'a&b<c\\001]]>.txt'"), std::string::npos)
       << SvgTexts(ReadFile(svg));
 }
 
