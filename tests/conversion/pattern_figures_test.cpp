@@ -231,6 +231,34 @@ TEST(FiguresOf, AFreeSpaceBeamHasOneFrontToBackWhereverItIsAimed) {
   }
 }
 
+TEST(FiguresOf, ThePeakOfAnEnginesPatternHoldsThePeakValue) {
+  struct Case {
+    std::string model;
+    // Vertical wires: the peak is a cone of ties, all of one elevation, the first line's; its
+    // mean is the wire's axis, a null.
+    bool coneAroundTheZenith;
+  };
+  const Case cases[] = {
+      {"wire_vertical_1_5wl", true},     {"wire_vertical_2wl", true},
+      {"wire_long_4wl", true},           {"dipole_short_vertical", true},
+      {"wire_horizontal_1_5wl", false},  {"dipoles_antiphased_1wl", false},
+      {"yagi_free_space", false},
+  };
+  const testing::TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.model);
+    const PatternValues values(
+        testing::NecResultText(testing::RunNec2c(testing::NecModel(c.model), dir / "model.out")));
+    const PatternFigures figures = *FiguresOf(values);
+    EXPECT_EQ(values.At(figures.wholePeak), figures.peakDbi);
+    if (c.coneAroundTheZenith) {
+      EXPECT_EQ(figures.wholePeak.elevation, figures.firstPeak.elevation);
+      EXPECT_LT(std::abs(figures.wholePeak.elevation), 90);
+    }
+    EXPECT_TRUE(figures.azimuthBeamwidthDeg || figures.elevationBeamwidthDeg);
+  }
+}
+
 TEST(FiguresOf, OverAGroundTheBackIsTheOppositeAzimuthAtThePeaksElevation) {
   const testing::TempDir dir;
   const std::string output =

@@ -362,6 +362,50 @@ TEST_F(GtOptionTest, AnLShapedPlateauIsTurnedFromWhereTheComputationApartTurnsIt
   }
 }
 
+TEST_F(GtOptionTest, PatternsWithDeepNullsAreAnsweredAsTheComputationApartAnswers) {
+  // nec2c prints -999.99 for every gain below -200 dBi: beside these nulls the gains are less
+  // than 30 dB down.
+  for (const std::string model : {"wire_end_fed_2wl", "dipoles_antiphased_1wl"}) {
+    SCOPED_TRACE(model);
+    const std::string output = Nec(model);
+    ASSERT_NE(output.find("-999.99"), std::string::npos);
+    const fs::path path = dir_ / (model + ".out");
+    const Conversion run = Convert({"-m", "dot", "--gt", "--sky", "200", "--earth", "290",
+                                    "--elevations", "0,10,30,60", path, dir_ / "r.txt"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string command = "/usr/bin/python3 " ORVANE_SOURCE "/tools/antenna_temperature.py " +
+                                path.string() + " 200 290 0,10,30,60 > " +
+                                (dir_ / "reference").string();
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<std::string> reference = SplitLines(testing::ReadFile(dir_ / "reference"));
+    const std::vector<std::string> lines = SplitLines(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    ASSERT_EQ(reference.size(), 4u);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      SCOPED_TRACE(lines[k]);
+      EXPECT_NEAR(std::stod(Fields(lines[k])[2]), std::stod(Fields(reference[k])[1]), 0.006);
+    }
+  }
+}
+
+TEST_F(GtOptionTest, AStrayValueBelowTheHorizonLeavesAPatternOverGround) {
+  // A horizontal dipole over perfect ground, exported as a table whose lower half is -999.99
+  // but for -40.00 at azimuth 45, elevation -45.
+  std::vector<std::string> table = testing::EznecTablesOf(Nec("dipole_over_perfect_ground")).at(0);
+  std::string& stray = table.at(static_cast<std::size_t>(testing::DataFileLine(135, 45) - 1));
+  ASSERT_EQ(testing::TotField(stray), "   -999.99");
+  stray.replace(25, 10, "    -40.00");
+  testing::WriteFile(dir_ / "stray.ff", testing::JoinLines(table, testing::LineEnd::kCrLf));
+  const Conversion run = Convert({"-m", "dot", "--gt", "--sky", "200", "--earth", "290",
+                                  dir_ / "stray.ff", dir_ / "r.txt"});
+  EXPECT_EQ(run.status, 7);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "orvane-convert: " + (dir_ / "stray.ff").string() +
+                         ": no antenna temperature for the result " + (dir_ / "r.txt").string() +
+                         ": it is not a full sphere: most directions below the horizon are "
+                         "-999.99 (a pattern over ground)\n");
+}
+
 // The budget's two lines that give the efficiency, in watts, for each budget of an output.
 std::vector<std::pair<double, double>> Budgets(const std::string& output) {
   std::vector<std::pair<double, double>> budgets;

@@ -28,5 +28,20 @@ TEST(PeakReaders, TheCaptionShowsThePeakOfTheOneReading) {
   }
 }
 
+TEST(PeakReaders, NoFigureOfTheCaptionIsInfiniteWhateverTheValues) {
+  for (const std::string peak : {"3083.00", "-3300.00"}) {
+    SCOPED_TRACE(peak);
+    const bool low = peak.starts_with('-');
+    const AnalysedPattern pattern(testing::ResultTextOf([&](int azimuth, int theta) {
+      if (azimuth == 10 && theta == 80) return peak;
+      return std::string(low ? "-3310.00" : "3000.00");
+    }));
+    for (const std::string& line : PictureCaption(pattern, {"r.txt", std::nullopt})) {
+      EXPECT_EQ(line.find("inf"), std::string::npos) << line;
+      EXPECT_EQ(line.find("nan"), std::string::npos) << line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orvane
