@@ -127,7 +127,7 @@ std::variant<GainSphere, std::string> GainSphere::Of(const AnalysedPattern& patt
   sphere.peakElevation_ = figures.peak.elevation;
   sphere.efficiency_ = pattern.Efficiency().value_or(1.0);
   const Sphere::Cells& cells = Sphere::cells();
-  const Sphere::PowerSteps& steps = Sphere::PowerSteps::Get();
+  const RelativePower power(figures.peakDbi, values.inHundredths());
   const std::span<const double> slots = values.Slots();
   sphere.sums_.resize(static_cast<std::size_t>(kAzimuths * (kThetas + 1)));
   for (int azimuth = 0; azimuth < kAzimuths; ++azimuth) {
@@ -136,9 +136,7 @@ std::variant<GainSphere, std::string> GainSphere::Of(const AnalysedPattern& patt
     sums[0] = 0;
     for (int theta = 0; theta < kThetas; ++theta) {
       // Relative to the peak, so that no gain overflows; -999.99 weighs nothing.
-      sums[theta + 1] =
-          sums[theta] +
-          cells.solidAngle[theta] * Sphere::RelativePower(gains[theta], figures.peakDbi, steps);
+      sums[theta + 1] = sums[theta] + cells.solidAngle[theta] * power(gains[theta]);
     }
   }
   return sphere;

@@ -16,7 +16,8 @@ std::optional<double> Finite(double value) {
 
 // Relative to the peak, so that no value a table can hold overflows.
 std::optional<double> AverageGainDb(const PatternValues& values, double peakDbi) {
-  const double power = Sphere::PowerIntegral(values.Slots(), peakDbi);
+  const double power =
+      Sphere::PowerIntegral(values.Slots(), RelativePower(peakDbi, values.inHundredths()));
   return Finite(peakDbi + 10.0 * std::log10(power / (4 * std::numbers::pi)));
 }
 

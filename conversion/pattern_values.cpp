@@ -58,6 +58,14 @@ PatternValues::PatternValues(const ResultText& result)
     *gain = number;
     ++gain;
   };
+  // The whole table lines read in pairs hold two decimals; any other line may hold more.
+  const auto noteDecimals = [&](double number) {
+    const double hundredths = number * 100.0;
+    if (std::abs(hundredths - std::nearbyint(hundredths)) >
+        1e-6 * std::max(1.0, std::abs(hundredths))) {
+      inHundredths_ = false;
+    }
+  };
   const std::string_view bytes = result.view();
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
@@ -76,6 +84,7 @@ PatternValues::PatternValues(const ResultText& result)
     }
     if (gain == last || at == end) break;
     if (const UsualLine line = ReadUsualLine(at, end); line.next != nullptr) {
+      noteDecimals(line.value);
       store(line.value, at);
       at = line.next;
       continue;
@@ -85,6 +94,7 @@ PatternValues::PatternValues(const ResultText& result)
     std::string_view field(at, static_cast<std::size_t>(lineEnd - at));
     if (field.ends_with('\r')) field.remove_suffix(1);
     const std::optional<double> number = FieldValue(field);
+    if (number) noteDecimals(*number);
     store(number.value_or(kNotANumber), at);
     at = lineEnd == end ? end : lineEnd + 1;
   }

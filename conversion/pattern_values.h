@@ -50,6 +50,9 @@ class PatternValues {
 
   const GapCount& noValues() const { return noValues_; }
   const GapCount& notNumbers() const { return notNumbers_; }
+  // Whether every gain is a whole number of hundredths of a dB, as the exporters and the engine
+  // write them.
+  bool inHundredths() const { return inHundredths_; }
   // The directions below the horizon that hold -999.99, the south pole counted once.
   std::size_t noValuesBelowHorizon() const { return noValuesBelowHorizon_; }
 
@@ -68,6 +71,7 @@ class PatternValues {
   GapCount noValues_;
   GapCount notNumbers_;
   std::size_t noValuesBelowHorizon_ = 0;
+  bool inHundredths_ = true;
 };
 
 }  // namespace orvane

@@ -1,6 +1,6 @@
 #include "conversion/sphere.h"
 
-#include <array>
+#include <vector>
 
 namespace orvane {
 
@@ -37,29 +37,32 @@ const Sphere::Cells& Sphere::cells() {
   return made;
 }
 
-const Sphere::PowerSteps& Sphere::PowerSteps::Get() {
-  static const PowerSteps steps = [] {
-    PowerSteps made;
-    for (int k = 0; k < kFine; ++k) made.fine[k] = std::pow(10.0, -k / double{kFine});
-    for (int k = 0; k < kCoarse; ++k) made.coarse[k] = std::pow(10.0, -k);
+const double* RelativePower::Table() {
+  static const std::vector<double> table = [] {
+    // A thousand and forty pow calls and products instead of forty thousand pow calls.
+    constexpr int kFine = 1000;
+    std::vector<double> fine(kFine);
+    for (int k = 0; k < kFine; ++k) fine[k] = std::pow(10.0, -k / double{kFine});
+    std::vector<double> made(kSteps);
+    for (int coarse = 0; coarse < kSteps / kFine; ++coarse) {
+      const double tenth = std::pow(10.0, -coarse);
+      for (int k = 0; k < kFine; ++k) made[coarse * kFine + k] = fine[k] * tenth;
+    }
     return made;
   }();
-  return steps;
+  return table.data();
 }
 
-double Sphere::PowerIntegral(std::span<const double> slots, double referenceDb) {
+double Sphere::PowerIntegral(std::span<const double> slots, RelativePower power) {
   const Cells& sphere = cells();
-  const PowerSteps& steps = PowerSteps::Get();
-  double power = 0;
+  double integral = 0;
   for (std::int32_t azimuth = 0; azimuth < kDistinctAzimuths; ++azimuth) {
     const double* gains = &slots[static_cast<std::size_t>(azimuth * kThetas)];
     for (std::int32_t theta = 0; theta < kThetas; ++theta) {
-      if (!std::isnan(gains[theta])) {
-        power += sphere.solidAngle[theta] * RelativePower(gains[theta], referenceDb, steps);
-      }
+      integral += sphere.solidAngle[theta] * power(gains[theta]);
     }
   }
-  return power;
+  return integral;
 }
 
 }  // namespace orvane

@@ -38,6 +38,32 @@ inline double CosDegrees(double degrees) {
   return SinDegrees(degrees + 90.0);
 }
 
+// 10^((gain - reference) / 10) for a gain in dB at most the reference: none for minus infinity
+// (no power) and for NaN (no value). Gains in whole hundredths of a dB, which every exporter and
+// engine writes, are looked up: exp took three quarters of a pattern's analysis.
+class RelativePower {
+ public:
+  RelativePower(double referenceDb, bool inHundredths)
+      : referenceDb_(referenceDb), table_(inHundredths ? Table() : nullptr) {}
+
+  double operator()(double gainDb) const {
+    if (table_ != nullptr) {
+      const double below = (referenceDb_ - gainDb) * 100.0 + 0.5;
+      return below >= 0 && below < kSteps ? table_[static_cast<int>(below)] : 0.0;
+    }
+    if (std::isnan(gainDb)) return 0.0;
+    return std::exp((gainDb - referenceDb_) * kPowerExponentPerDb);
+  }
+
+ private:
+  // 400 dB below the reference; further below, the power is taken as none.
+  static constexpr int kSteps = 40000;
+  static const double* Table();
+
+  double referenceDb_;
+  const double* table_;
+};
+
 class Sphere {
  public:
   static constexpr std::int32_t kAzimuths = 361;          // 0 to 360
@@ -113,37 +139,9 @@ class Sphere {
   };
   static const Cells& cells();
 
-  // 10^(-hundredths / 1000) for hundredths of a dB below a reference, as 10^(-fine / 1000)
-  // times 10^(-coarse); below kCoarse * 10 dB the power is taken as none.
-  struct PowerSteps {
-    static constexpr int kFine = 1000;
-    static constexpr int kCoarse = 40;
-    double fine[kFine];
-    double coarse[kCoarse];
-    static const PowerSteps& Get();
-  };
-  // 10^((gainDb - referenceDb) / 10) for a gain at most referenceDb: 0 for minus infinity (no
-  // power). Two-decimal gains, which every exporter and engine writes, are looked up: exp took
-  // three quarters of a pattern's analysis.
-  static double RelativePower(double gainDb, double referenceDb, const PowerSteps& steps) {
-    const double hundredths = (referenceDb - gainDb) * 100.0;
-    // Rounded to a whole number by the addition of 1.5 * 2^52, which leaves no fraction.
-    constexpr double kRounder = 0x1.8p52;
-    const double whole = (hundredths + kRounder) - kRounder;
-    if (whole >= 0 && whole < PowerSteps::kFine * PowerSteps::kCoarse &&
-        std::abs(hundredths - whole) < 1e-6) {
-      const auto below = static_cast<unsigned>(whole);
-      return steps.fine[below % PowerSteps::kFine] * steps.coarse[below / PowerSteps::kFine];
-    }
-    if (hundredths >= PowerSteps::kFine * PowerSteps::kCoarse) return 0;
-    return std::exp((gainDb - referenceDb) * kPowerExponentPerDb);
-  }
-
-  // The integral over the sphere, in steradians, of the linear gain relative to referenceDb,
-  // 10^((gain - referenceDb) / 10): slots holds a gain in dBi per slot, minus infinity for no
-  // power (which weighs nothing) and NaN for none (left out). Relative to a pattern's peak no
-  // gain overflows.
-  static double PowerIntegral(std::span<const double> slots, double referenceDb);
+  // The integral over the sphere, in steradians, of the relative power of the gains in dBi that
+  // slots holds, one per slot. Relative to a pattern's peak no gain overflows.
+  static double PowerIntegral(std::span<const double> slots, RelativePower power);
 };
 
 }  // namespace orvane
