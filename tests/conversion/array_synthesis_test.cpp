@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 #include <string>
 #include <variant>
+
+#include "tests/harness/nec_output.h"
+#include "tests/harness/temp_dir.h"
 
 namespace orvane {
 namespace {
@@ -109,6 +113,131 @@ TEST(ArraySynthesisTest, RowsStandAboveEachOtherTiltedWithTheBeam) {
     const std::vector<double> gains = Stackable(pattern).ArrayGains({2, 1}, {0.5, 0});
     EXPECT_LT(gains[Sphere::SlotOf(c.null)], -100);
     EXPECT_GT(gains[Sphere::SlotOf(c.peak)], 0);
+  }
+}
+
+// G/T of an array of the bay over a grid of spacings, computed here apart from ArrayMerit: each
+// cell's weight, sky share and direction, and the array factors of every spacing of each axis
+// taken once.
+class BruteForce {
+ public:
+  BruteForce(const AnalysedPattern& pattern, const GainSphere& sphere, const ArrayLayout& layout,
+             double elevation)
+      : layout_(layout), peak_(pattern.figures->peakDbi), efficiency_(sphere.efficiency()) {
+    const std::vector<double> shares = sphere.SkyShares(elevation);
+    const Direction peak = pattern.figures->peak;
+    constexpr double kDegree = std::numbers::pi / 180;
+    const double az = peak.azimuth * kDegree;
+    const double el = peak.elevation * kDegree;
+    for (int azimuth = 0; azimuth < 360; ++azimuth) {
+      for (int elevation = 90; elevation >= -90; --elevation) {
+        const std::size_t slot = Sphere::SlotOf(azimuth, elevation);
+        const double gain = pattern.values.Slots()[slot];
+        if (!std::isfinite(gain)) continue;
+        const double theta = (90 - elevation) * kDegree;
+        const double phi = azimuth * kDegree;
+        const double u[3] = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                             std::cos(theta)};
+        const double relative = std::pow(10, (gain - peak_) / 10);
+        weight_.push_back(relative * Sphere::cells().solidAngle[90 - elevation]);
+        sky_.push_back(weight_.back() * shares[slot]);
+        vertical_.push_back(-std::sin(el) * std::cos(az) * u[0] -
+                            std::sin(el) * std::sin(az) * u[1] + std::cos(el) * u[2]);
+        horizontal_.push_back(-std::sin(az) * u[0] + std::cos(az) * u[1]);
+        gain_.push_back(relative);
+      }
+    }
+  }
+
+  // The highest G/T over every pair of spacings of the two lists.
+  double Best(const std::vector<double>& verticals, const std::vector<double>& horizontals) const {
+    const std::size_t cells = weight_.size();
+    const auto factors = [&](int count, double spacing, const std::vector<double>& cosines) {
+      std::vector<double> factor(cells);
+      for (std::size_t k = 0; k < cells; ++k) {
+        const double psi = 2 * std::numbers::pi * spacing * cosines[k];
+        const double half = std::sin(psi / 2);
+        factor[k] = std::abs(half) < 1e-12 ? count * count
+                                           : std::pow(std::sin(count * psi / 2) / half, 2);
+      }
+      return factor;
+    };
+    std::vector<std::vector<double>> columns;
+    for (const double h : horizontals) columns.push_back(factors(layout_.columns, h, horizontal_));
+    double best = -1e9;
+    for (const double v : verticals) {
+      const std::vector<double> rows = factors(layout_.rows, v, vertical_);
+      for (const std::vector<double>& column : columns) {
+        double weight = 0, sky = 0, peak = 0;
+        for (std::size_t k = 0; k < cells; ++k) {
+          const double factor = rows[k] * column[k];
+          weight += weight_[k] * factor;
+          sky += sky_[k] * factor;
+          peak = std::max(peak, gain_[k] * factor);
+        }
+        const double scale = Total() / weight;
+        const double kelvin = (200 * sky + 290 * (weight - sky)) / weight;
+        const double loss = (1 - efficiency_) * 290;
+        best = std::max(best, peak_ + 10 * std::log10(peak * scale) -
+                                  10 * std::log10(efficiency_ * kelvin + loss + 35));
+      }
+    }
+    return best;
+  }
+
+ private:
+  double Total() const {
+    double total = 0;
+    for (const double w : weight_) total += w;
+    return total;
+  }
+  ArrayLayout layout_;
+  double peak_;
+  double efficiency_;
+  std::vector<double> weight_, sky_, vertical_, horizontal_, gain_;
+};
+
+// The search against a brute-force grid of 0.05 wavelength over the same range, on nec2c's 2 m
+// Yagi: the spacing found is at least as good as every point of the grid, and on the search's
+// grid of whole centimetres.
+TEST(ArraySynthesisTest, TheBestSpacingBeatsABruteForceGrid) {
+  testing::TempDir dir;
+  const ResultText yagi = testing::NecResultText(
+      testing::RunNec2c(testing::NecModel("yagi_2m_9el"), dir / "yagi.out"));
+  const AnalysedPattern pattern(yagi);
+  const BayPattern bay = Stackable(pattern);
+  const auto sphere = GainSphere::Of(pattern);
+  ASSERT_TRUE(std::holds_alternative<GainSphere>(sphere));
+  const GainSphere& gains = std::get<GainSphere>(sphere);
+  const double step = 0.01 * 144.3 / 299.792458;  // 1 cm at 144.3 MHz
+  struct Case {
+    ArrayLayout layout;
+    double elevation;
+  };
+  for (const Case& c : {Case{{2, 2}, 20}, Case{{4, 1}, 45}, Case{{1, 3}, 0}}) {
+    SCOPED_TRACE(c.layout.rows * 10 + c.layout.columns);
+    const auto range = [](int count) {
+      if (count == 1) return std::vector<double>{0};
+      std::vector<double> spacings;
+      for (int k = 10; k * 0.05 <= std::min(5.0, 10.0 / (count - 1)) + 1e-9; ++k) {
+        spacings.push_back(k * 0.05);
+      }
+      return spacings;
+    };
+    const double brute = BruteForce(pattern, gains, c.layout, c.elevation)
+                             .Best(range(c.layout.rows), range(c.layout.columns));
+    const ArrayMerit merit(bay, gains, c.layout, {{200, 290}, 35, 290, c.elevation});
+    const ArraySpacing best = merit.Best(step);
+    EXPECT_GE(merit.At(best), brute - 1e-3);
+    EXPECT_NEAR(merit.At(best),
+                BruteForce(pattern, gains, c.layout, c.elevation)
+                    .Best({best.vertical}, {best.horizontal}),
+                1e-6);
+    for (const double spacing : {best.vertical, best.horizontal}) {
+      EXPECT_NEAR(spacing / step, std::round(spacing / step), 1e-6);
+    }
+    EXPECT_EQ(best.vertical == 0, c.layout.rows == 1);
+    EXPECT_EQ(best.horizontal == 0, c.layout.columns == 1);
   }
 }
 
