@@ -508,11 +508,10 @@ Options:
                         with --out-dir DIR when FILE is left out (see Report)
       --z0=OHMS         the line impedance the report's SWR is taken against (default 50)
       --array=ROWSxCOLUMNS
-                        write an array of each result's bay instead (2x2, 4x1, up to 4x4)
-                        and print RESULT, ARRAY, its spacing in m and both peaks first
-      --spacing=V,H     centre to centre in metres, or wavelengths with wl (1.4wl); one
-                        number for one row or column; best: highest G/T (see Arrays)
-      --frequency=MHZ   a table's frequency, for metres (a NEC-2 pattern has its own)
+                        write an array of bays of each result (2x2, up to 4x4)
+                        and print its line first (see Arrays)
+      --spacing=V,H     centre to centre, metres or 1.4wl; best: highest G/T
+      --frequency=MHZ   a table's frequency, for a spacing in metres
   -h, --help            show this help and exit
   -V, --version         show the version and exit
 
@@ -574,13 +573,18 @@ only as a file of its own: a FIFO, a device, a socket or a folder at its name is
 (status 6). With RESULT standard output, a device or a FIFO there is nothing to stand beside:
 --plot is then refused as wrong usage before any table is read.
 
-Arrays (--array): identical bays fed in phase stand in the plane square to the bay's peak,
-COLUMNS along the horizontal, ROWS above each other (tilted with the beam; along the peak's
-azimuth for a bay aimed at a pole); gain = bay gain x |array factor|^2, scaled so that the
-array's average gain is the bay's; coupling is left out. At most 10 wavelengths across on each
-axis. --spacing=best searches 0.5 to 5 wavelengths per axis to 1 cm or 0.01 wavelength for the
-highest G/T at the first of --elevations (with --gt, --sky, --earth). A pattern over ground
-cannot be stacked (status 5).
+Arrays (--array): identical bays fed in phase stand in the plane square to
+the bay's peak, COLUMNS along the horizontal, ROWS above each other (tilted
+with the beam; along the peak's azimuth for a bay aimed at a pole). Gain =
+bay gain x |array factor|^2, scaled so that the array's average gain is the
+bay's; coupling is left out. A line RESULT, ARRAY, VERTICAL_M, HORIZONTAL_M,
+BAY_PEAK_DBI and ARRAY_PEAK_DBI comes before the result's --summary and --gt
+lines ("-" for an axis not used). One spacing for a single row or column,
+none for 1x1; at most 10 wavelengths across on each axis. A NEC-2 pattern's
+wavelength is its own; a table needs --frequency for metres (status 5).
+--spacing=best searches 0.5 to 5 wavelengths per axis, to 1 cm or 0.01
+wavelength, for the highest G/T at the first of --elevations (needs --gt and
+--elevations). A pattern over ground cannot be stacked (status 5).
 
 Report (--report): one HTML page, readable from disk without network or script, with a row per
 result in the order of the call (its figures, --gt's at each elevation, and for a NEC-2 output

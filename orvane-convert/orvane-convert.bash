@@ -2,8 +2,9 @@
 #
 # The options, and the value each takes, are read from the program's own --help, so that an
 # option added to the program completes with no change here. A value completes as: the words of
-# --mark, the formats of --plot, the words of a value named like "dot|comma", folders for a DIR,
-# file names for a FILE, nothing for a number. Other words are tables: file names.
+# --mark, the formats of --plot, the usual layouts of --array, best for --spacing, the words of a
+# value named like "dot|comma", folders for a DIR, file names for a FILE, nothing for a number.
+# Other words are tables: file names.
 
 # One line per option that --help lists: SHORT LONG KIND VALUE, where KIND is "=" for a value
 # that must be given, "[=" for one that may be, and "-" stands for what an option lacks.
@@ -58,6 +59,8 @@ _orvane_convert()
             case $long in
                 mark) COMPREPLY=($(compgen -W 'dot comma' -- "$cur")) ;;
                 plot) COMPREPLY=($(compgen -W 'svg png pdf' -- "$cur")) ;;
+                array) COMPREPLY=($(compgen -W '2x1 1x2 2x2 4x1 1x4 2x4 4x2 4x4' -- "$cur")) ;;
+                spacing) COMPREPLY=($(compgen -W 'best' -- "$cur")) ;;
                 *)
                     case $value in
                         *'|'*) COMPREPLY=($(compgen -W "${value//|/ }" -- "$cur")) ;;
