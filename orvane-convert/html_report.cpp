@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "orvane-convert/array_conversion.h"
 #include "orvane-convert/html_text.h"
 #include "orvane-convert/quoted_name.h"
 #include "orvane-convert/report_chart.h"
@@ -140,12 +141,14 @@ void HtmlReport::Written(const WrittenResult& written) {
   row.table = written.table;
   row.name = written.name;
   row.frequencyMhz = written.result.frequencyMhz;
+  if (written.result.array) row.array = ArrayCaption(*written.result.array);
   row.figures = written.pattern.figures;
   row.feedPoint = written.result.feedPoint;
   if (written.noise) row.noise = *written.noise;
   const std::string shortName = written.name.substr(written.name.rfind('/') + 1);
   const bool drawnSvg = options_.plot == PictureFormat::kSvg;
-  row.picture = InlinePictureSvg(written.pattern, {shortName, written.result.frequencyMhz},
+  row.picture = InlinePictureSvg(written.pattern,
+                                 {shortName, written.result.frequencyMhz, row.array},
                                  drawnSvg ? written.result.picture : std::nullopt);
   rows_.push_back(std::move(row));
 }
@@ -225,6 +228,7 @@ std::string HtmlReport::Table() const {
     }
     const std::string anchor = "result-" + std::to_string(index + 1);
     html += "<tr class=\"result\" id=\"" + anchor + "\"><td>" + ResultLink(row) +
+            (row.array ? " " + HtmlEscaped(*row.array) : "") +
             " <a href=\"#picture-" + std::to_string(index + 1) + "\">picture</a></td>";
     html += row.frequencyMhz ? Cell(*row.frequencyMhz, "frequency") : NoneCell("table");
     if (!row.figures) {

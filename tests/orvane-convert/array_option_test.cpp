@@ -149,6 +149,18 @@ TEST_F(ArrayOptionTest, TheArraysLineComesBeforeSummaryAndGt) {
   EXPECT_EQ(SplitLines(toOutput.err).size(), 2u);
 }
 
+TEST_F(ArrayOptionTest, TheCaptionAndTheReportNameTheArray) {
+  const std::string yagi = Engine("yagi_2m_9el").string();
+  const testing::Conversion run =
+      Run({"--array=4x1", "--spacing=1.7wl", "--plot", "--report=" + (dir_ / "r.html").string(),
+           yagi, (dir_ / "a.txt").string()});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Fields(SplitLines(run.out)[0])[2], "3.53");  // 1.7 wavelengths at 144.3 MHz
+  for (const std::string file : {"a.svg", "r.html"}) {
+    EXPECT_NE(testing::ReadFile(dir_ / file).find("4x1 at 3.53 m"), std::string::npos) << file;
+  }
+}
+
 TEST_F(ArrayOptionTest, ATableNeedsAFrequencyForMetresAndTheOthersAreStillConverted) {
   const fs::path yagi = Engine("yagi_2m_9el");
   const fs::path table = dir_ / "yagi.ff";
