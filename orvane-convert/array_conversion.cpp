@@ -72,9 +72,10 @@ std::variant<ConvertedResult, BatchFailure> StackedResult(const ConvertedResult&
     spacing = {*vertical, *horizontal};
     if (!FitsTheGrid(layout, spacing)) {
       return BatchFailure{kUsageError,
-                          "the array would be wider than 10 wavelengths at " +
-                              FixedDecimals(*wavelength, 3) +
-                              " m a wavelength, which the 1-degree grid cannot resolve"};
+                          "the array would be wider than 10 wavelengths (of " +
+                              FixedDecimals(wavelength.value_or(0), 3) +
+                              " m), which the 1-degree grid cannot resolve: give a smaller "
+                              "--spacing"};
     }
   }
   const std::vector<double> gains = bayPattern.ArrayGains(layout, spacing);
