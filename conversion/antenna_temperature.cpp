@@ -142,31 +142,25 @@ std::variant<GainSphere, std::string> GainSphere::Of(const AnalysedPattern& patt
   return sphere;
 }
 
-double GainSphere::AntennaTemperature(double elevation,
-                                      const NoiseSurroundings& surroundings) const {
+template <typename Visit>
+void GainSphere::ForEachShare(double elevation, Visit&& visit) const {
   // In axes along the peak's azimuth (a), across it and up (c), a direction's height after the
   // turn by delta about the across axis is a sin(delta) + c cos(delta); at azimuth phi and theta,
   // a = sin(theta) cos(phi - peak azimuth) and c = cos(theta).
   const double delta = elevation - peakElevation_;
   const double sinDelta = SinDegrees(delta);
   const double up = CosDegrees(delta);
-  double above = 0;
-  double below = 0;
   for (int azimuth = 0; azimuth < kAzimuths; ++azimuth) {
     const double turn = azimuth - peakAzimuth_;
     const double along = CosDegrees(turn) * sinDelta;
     const double across = SinDegrees(turn) * sinDelta;
-    const double* sums = &sums_[static_cast<std::size_t>(azimuth * (kThetas + 1))];
     const auto split = [&](int theta) {
-      const double weight = sums[theta + 1] - sums[theta];
-      const double share = ShareAbove(theta, along, across, up);
-      above += weight * share;
-      below += weight * (1.0 - share);
+      visit(azimuth, theta, theta, ShareAbove(theta, along, across, up));
     };
     // The cells first to last, all on the side of the first's middle.
     const auto whole = [&](int first, int last) {
       const double height = Sphere::cells().sin[first] * along + Sphere::cells().cos[first] * up;
-      (height > 0 ? above : below) += sums[last + 1] - sums[first];
+      visit(azimuth, first, last, height > 0 ? 1.0 : 0.0);
     };
     if (std::hypot(along, up) < kFlat) {
       for (int theta = 0; theta < kThetas; ++theta) split(theta);
@@ -195,7 +189,29 @@ double GainSphere::AntennaTemperature(double elevation,
     }
     if (next < kThetas) whole(next, kThetas - 1);
   }
+}
+
+double GainSphere::AntennaTemperature(double elevation,
+                                      const NoiseSurroundings& surroundings) const {
+  double above = 0;
+  double below = 0;
+  ForEachShare(elevation, [&](int azimuth, int first, int last, double share) {
+    const double* sums = &sums_[static_cast<std::size_t>(azimuth * (kThetas + 1))];
+    const double weight = sums[last + 1] - sums[first];
+    above += weight * share;
+    below += weight * (1.0 - share);
+  });
   return (above * surroundings.sky + below * surroundings.earth) / (above + below);
+}
+
+std::vector<double> GainSphere::SkyShares(double elevation) const {
+  std::vector<double> shares(Sphere::kDistinctSlots);
+  ForEachShare(elevation, [&](int azimuth, int first, int last, double share) {
+    for (int theta = first; theta <= last; ++theta) {
+      shares[Sphere::SlotOf(azimuth, 90 - theta)] = share;
+    }
+  });
+  return shares;
 }
 
 double LossTemperature(double efficiency, double physicalKelvin) {

@@ -37,8 +37,17 @@ class GainSphere {
   // it, so that the temperature moves smoothly with the elevation.
   double AntennaTemperature(double elevation, const NoiseSurroundings& surroundings) const;
 
+  // For each slot of azimuths 0 to 359 (see Sphere), the share of its cell above the horizon with
+  // the pattern turned as AntennaTemperature turns it: what an array made of this pattern sees.
+  std::vector<double> SkyShares(double elevation) const;
+
  private:
   GainSphere() = default;
+
+  // Calls visit(azimuth, firstTheta, lastTheta, shareAbove) for runs of cells of one azimuth that
+  // share a share of their solid angle above the turned horizon (1 or 0 for a whole run).
+  template <typename Visit>
+  void ForEachShare(double elevation, Visit&& visit) const;
 
   // For each azimuth from 0 to 359, the sums of the weights of thetas below 0 to 181: the cells
   // of thetas first to last weigh sums_[azimuth * 182 + last + 1] - sums_[azimuth * 182 + first].

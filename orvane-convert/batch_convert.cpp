@@ -17,10 +17,12 @@
 #include <string>
 #include <system_error>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "conversion/analysed_pattern.h"
 #include "conversion/pattern_summary.h"
+#include "orvane-convert/array_conversion.h"
 #include "orvane-convert/batch_options.h"
 #include "orvane-convert/cairo_picture.h"
 #include "orvane-convert/conversion_pool.h"
@@ -127,7 +129,8 @@ std::string NotAPictureFile(const ResultTarget& target) {
 std::optional<std::string> PictureOf(const BatchOptions& options, const ConvertedResult& result,
                                      const AnalysedPattern& pattern) {
   const std::string& name = options.outDir ? result.fileName : *options.result;
-  const PictureTitle title{name.substr(name.rfind('/') + 1), result.frequencyMhz};
+  PictureTitle title{name.substr(name.rfind('/') + 1), result.frequencyMhz};
+  if (result.array) title.array = ArrayCaption(*result.array);
   return DrawPatternPicture(pattern, title, *options.plot);
 }
 
@@ -287,7 +290,8 @@ class ResultWriter {
     if (!pattern && PatternWanted(options_)) {
       pattern = std::make_shared<const AnalysedPattern>(result.bytes, result.radiatedShare);
     }
-    if (options_.summary) written.lines = SummaryLine(QuotedName(name), pattern->figures);
+    if (result.array) written.lines = ArrayLine(QuotedName(name), *result.array);
+    if (options_.summary) written.lines += SummaryLine(QuotedName(name), pattern->figures);
     std::optional<NoiseReport> noise;
     if (options_.noise) {
       noise = NoiseReportOf(name, *pattern, *options_.noise);
@@ -517,7 +521,8 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
   // The patterns of tables are read, and their pictures drawn, by the workers, beside the
   // conversions.
   ConversionPool::Finish analyse;
-  if (PatternWanted(options)) {
+  // An array is made from the result on this thread, and its pattern read there.
+  if (PatternWanted(options) && !options.array) {
     analyse = [&options](ConvertedResult& result) {
       result.pattern = std::make_shared<const AnalysedPattern>(result.bytes);
       if (options.plot) result.picture = PictureOf(options, result, *result.pattern);
@@ -545,6 +550,14 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
   ResultWriter writer(options, out, err, [&pool] { pool.Wake(); }, report ? &*report : nullptr);
   // Nothing is written before Cairo is known to be there.
   if (auto withoutCairo = cairo.Refusal()) return usageError(*withoutCairo);
+  const auto write = [&](const std::string& table, const ConvertedResult& result) {
+    if (!options.array) return writer.Write(table, result);
+    auto stacked = StackedResult(result, options);
+    if (auto* failure = std::get_if<BatchFailure>(&stacked)) {
+      return writer.Refused(table, std::move(*failure));
+    }
+    writer.Write(table, std::get<ConvertedResult>(stacked));
+  };
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
     const std::string& table = options.tables[i];
     const ConvertedInput converted =
@@ -555,12 +568,12 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
       converted.engineOutput->Convert(
           !options.outDir,
           [&](const ConvertedResult& result) {
-            writer.Write(table, result);
+            write(table, result);
             writer.Settle(ReplacementBatch::Wait::kNone);
           },
           [&](BatchFailure failure) { writer.Refused(table, std::move(failure)); });
     } else {
-      for (const ConvertedResult& result : converted.results) writer.Write(table, result);
+      for (const ConvertedResult& result : converted.results) write(table, result);
     }
     // After the last table the final settling syncs on this thread, without starting another.
     if (i + 1 < options.tables.size()) writer.Settle(ReplacementBatch::Wait::kNone);

@@ -16,7 +16,8 @@ constexpr double kLeastLineOhms = 1;
 constexpr double kMostLineOhms = 1e6;
 
 // Options with no short form answer with values beyond any character.
-enum LongOnly : int { kGt = 0x100, kSky, kEarth, kReceiver, kPhysical, kElevations, kPlot, kReport, kZ0 };
+enum LongOnly : int { kGt = 0x100, kSky, kEarth, kReceiver, kPhysical, kElevations, kPlot, kReport, kZ0, kArray,
+                     kSpacing, kFrequency };
 
 constexpr option kLongOptions[] = {
     {"mark", required_argument, nullptr, 'm'},
@@ -32,6 +33,9 @@ constexpr option kLongOptions[] = {
     {"plot", optional_argument, nullptr, kPlot},
     {"report", optional_argument, nullptr, kReport},
     {"z0", required_argument, nullptr, kZ0},
+    {"array", required_argument, nullptr, kArray},
+    {"spacing", required_argument, nullptr, kSpacing},
+    {"frequency", required_argument, nullptr, kFrequency},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {nullptr, 0, nullptr, 0},
@@ -179,6 +183,106 @@ std::variant<std::optional<NoiseOptions>, std::string> NoiseOptionsNamed(const N
   return noise;
 }
 
+std::optional<ArrayLayout> LayoutNamed(std::string_view text) {
+  if (text.size() != 3 || text[1] != 'x') return std::nullopt;
+  const int rows = text[0] - '0';
+  const int columns = text[2] - '0';
+  if (rows < 1 || rows > kMostBaysPerAxis || columns < 1 || columns > kMostBaysPerAxis) {
+    return std::nullopt;
+  }
+  return ArrayLayout{rows, columns};
+}
+
+std::optional<ArrayLength> LengthNamed(std::string_view text) {
+  ArrayLength length;
+  if (text.ends_with("wl")) {
+    length.wavelengths = true;
+    text.remove_suffix(2);
+  }
+  const std::optional<double> value = PlainNumber(text);
+  if (!value || *value <= 0) return std::nullopt;
+  length.value = *value;
+  return length;
+}
+
+// The texts of --array, --spacing and --frequency.
+struct ArrayTexts {
+  std::optional<std::string> layout;
+  std::optional<std::string> spacing;
+  std::optional<std::string> frequency;
+};
+
+constexpr std::string_view kSpacingSyntax =
+    "--spacing=VERTICAL,HORIZONTAL centre to centre in metres, or in wavelengths with wl "
+    "(2.9,3.2 or 1.4wl,1.55wl; one number for a single row or column), or --spacing=best";
+
+std::variant<std::optional<ArrayOptions>, std::string> ArrayOptionsNamed(
+    const ArrayTexts& texts, const std::optional<NoiseOptions>& noise, bool elevationsGiven) {
+  if (!texts.layout) {
+    if (texts.spacing || texts.frequency) return std::string("--spacing and --frequency go with --array");
+    return std::nullopt;
+  }
+  ArrayOptions array;
+  const std::optional<ArrayLayout> layout = LayoutNamed(*texts.layout);
+  if (!layout) {
+    return "--array takes ROWSxCOLUMNS, each from 1 to 4 (2x2, 4x1, 1x4), not '" +
+           *texts.layout + "'";
+  }
+  array.layout = *layout;
+  if (texts.frequency) {
+    const std::optional<double> frequency = PlainNumber(*texts.frequency);
+    if (!frequency || *frequency <= 0) {
+      return "--frequency takes the frequency in MHz above 0, in digits (144.3), not '" +
+             *texts.frequency + "'";
+    }
+    array.frequencyMhz = *frequency;
+  }
+  const bool rows = layout->rows > 1;
+  const bool columns = layout->columns > 1;
+  if (!rows && !columns) {
+    if (texts.spacing) return std::string("--array=1x1 takes no --spacing");
+    return array;
+  }
+  if (!texts.spacing) return "--array=" + *texts.layout + " needs " + std::string(kSpacingSyntax);
+  if (*texts.spacing == "best") {
+    if (!noise || !elevationsGiven) {
+      return std::string(
+          "--spacing=best finds the highest G/T at the first of --elevations: it needs --gt with "
+          "--sky, --earth and --elevations");
+    }
+    array.best = true;
+    return array;
+  }
+  const std::string_view spacing = *texts.spacing;
+  const std::size_t comma = spacing.find(',');
+  const bool two = rows && columns;
+  std::optional<ArrayLength> first = LengthNamed(spacing.substr(0, comma));
+  std::optional<ArrayLength> second;
+  if (comma != std::string_view::npos) second = LengthNamed(spacing.substr(comma + 1));
+  if (!first || (two != (comma != std::string_view::npos)) || (two && !second)) {
+    return "--array=" + *texts.layout + " takes " + (two ? "two spacings" : "one spacing") +
+           " above 0: " + std::string(kSpacingSyntax) + "; not '" + *texts.spacing + "'";
+  }
+  array.vertical = rows ? first : std::nullopt;
+  array.horizontal = columns ? (two ? second : first) : std::nullopt;
+  // Wider than the grid resolves: known here for wavelengths, or metres at --frequency.
+  for (const auto& [length, count] : {std::pair{array.vertical, layout->rows},
+                                      std::pair{array.horizontal, layout->columns}}) {
+    if (!length) continue;
+    std::optional<double> wavelengths;
+    if (length->wavelengths) wavelengths = length->value;
+    if (!length->wavelengths && array.frequencyMhz) {
+      wavelengths = length->value * *array.frequencyMhz / kMetresPerWavelengthAtOneMhz;
+    }
+    if (wavelengths && (count - 1) * *wavelengths > kWidestArrayWavelengths + 1e-9) {
+      return "--array=" + *texts.layout + " at --spacing=" + *texts.spacing +
+             " is wider than 10 wavelengths, which the 1-degree grid cannot resolve: " +
+             std::string(kSpacingSyntax);
+    }
+  }
+  return array;
+}
+
 }  // namespace
 
 BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
@@ -204,6 +308,7 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
   std::optional<std::string> plotName;
   std::optional<std::string> reportName;  // "" for --report alone
   std::optional<std::string> lineOhmsText;
+  ArrayTexts arrayTexts;
   for (int option;
        (option = getopt_long(argc, argv.data(), kShortOptions, kLongOptions, nullptr)) != -1;) {
     const std::string_view arg = argv[optind - 1];
@@ -252,6 +357,15 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
         break;
       case kZ0:
         lineOhmsText = optarg;
+        break;
+      case kArray:
+        arrayTexts.layout = optarg;
+        break;
+      case kSpacing:
+        arrayTexts.spacing = optarg;
+        break;
+      case kFrequency:
+        arrayTexts.frequency = optarg;
         break;
       case 'h':
         command.action = BatchAction::kShowHelp;
@@ -316,6 +430,9 @@ BatchCommand ParseBatchCommand(std::span<const std::string_view> args) {
   auto noise = NoiseOptionsNamed(noiseTexts);
   if (auto* wrong = std::get_if<std::string>(&noise)) return Usage(std::move(*wrong));
   options.noise = std::get<std::optional<NoiseOptions>>(std::move(noise));
+  auto array = ArrayOptionsNamed(arrayTexts, options.noise, noiseTexts.elevations.has_value());
+  if (auto* wrong = std::get_if<std::string>(&array)) return Usage(std::move(*wrong));
+  options.array = std::get<std::optional<ArrayOptions>>(std::move(array));
 
   options.tables.assign(argv.begin() + optind, argv.end() - 1);
   if (options.tables.empty()) return Usage("no table given");
@@ -383,6 +500,10 @@ Options:
                         output), or DIR/index.html with --out-dir DIR
       --z0=OHMS         line impedance of the report's SWR, 1 to 1000000 ohms
                         (default 50)
+      --array=2x1|1x2|2x2|4x1|1x4|2x4|4x2|4x4
+                        write an array of each result's bays, up to 4x4
+      --spacing=V,H     the bays' spacing: metres, 1.4wl, or best (highest G/T)
+      --frequency=MHZ   a table's frequency, for a spacing in metres
   -h, --help            show this help and exit
   -V, --version         show the version and exit
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion/array_synthesis.h"
 #include "orvane-convert/pattern_picture.h"
 
 // The command line of orvane-convert, read in one place.
@@ -42,6 +43,25 @@ struct ReportOptions {
   std::string lineOhmsText = "50";     // as given, shown on the page
 };
 
+// A wavelength in metres is this over the frequency in MHz.
+inline constexpr double kMetresPerWavelengthAtOneMhz = 299.792458;
+
+// A spacing as given: metres, or wavelengths with "wl" after the number.
+struct ArrayLength {
+  double value = 0;  // above 0
+  bool wavelengths = false;
+};
+
+// --array: each result written is the pattern of an array of ROWS x COLUMNS of its bays.
+struct ArrayOptions {
+  ArrayLayout layout;
+  bool best = false;  // --spacing=best: the highest G/T at the first of --elevations
+  // Centre to centre; none for an axis the layout does not use, and with best.
+  std::optional<ArrayLength> vertical;
+  std::optional<ArrayLength> horizontal;
+  std::optional<double> frequencyMhz;  // a table's, which has none of its own
+};
+
 // --jobs above this many per online processor is taken as that many.
 inline constexpr unsigned kJobsPerProcessor = 4;
 
@@ -54,6 +74,7 @@ struct BatchOptions {
   std::optional<NoiseOptions> noise;
   std::optional<PictureFormat> plot;  // a picture beside each result written
   std::optional<ReportOptions> report;
+  std::optional<ArrayOptions> array;
   std::vector<std::string> tables;
   std::optional<std::string> result;  // the RESULT of the one-table form (no --out-dir)
 };

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <utility>
 
+#include "orvane-convert/array_conversion.h"
 #include "orvane-convert/feed_sweep.h"
 #include "orvane-convert/html_text.h"
 #include "orvane-convert/quoted_name.h"
@@ -180,12 +181,14 @@ void HtmlReport::Written(const WrittenResult& written) {
   row.table = written.table;
   row.name = written.name;
   row.mhz = written.result.mhz;
+  if (written.result.array) row.array = ArrayCaption(*written.result.array);
   row.figures = written.pattern.figures;
   row.feedPoint = written.result.feedPoint;
   if (written.noise) row.noise = *written.noise;
   const std::string shortName = written.name.substr(written.name.rfind('/') + 1);
   const bool drawnSvg = options_.plot == PictureFormat::kSvg;
-  row.picture = InlinePictureSvg(written.pattern, {shortName, written.result.frequencyMhz},
+  row.picture = InlinePictureSvg(written.pattern,
+                                 {shortName, written.result.frequencyMhz, row.array},
                                  drawnSvg ? written.result.picture : std::nullopt);
   if (options_.plot && written.result.picture) {
     row.pictureFile = PictureName(written.name, *options_.plot);
@@ -300,7 +303,8 @@ std::string HtmlReport::Table(const Group& group) const {
     const std::string number = std::to_string(index + 1);
     const std::string shown = HtmlEscaped(ShownName(row.name));
     html += "<tr class=\"result\" id=\"result-" + number + "\"><td class=\"name\" title=\"" +
-            shown + "\">" + Link(row.name, shown) + " <a href=\"#picture-" + number +
+            shown + "\">" + Link(row.name, shown) +
+            (row.array ? " " + HtmlEscaped(*row.array) : "") + " <a href=\"#picture-" + number +
             "\">picture</a></td>";
     html += row.mhz ? Cell(Mhz(*row.mhz), "frequency") : NoneCell("table");
     if (!row.figures) {

@@ -42,6 +42,7 @@ class HtmlReport final : public ResultOutput {
     std::string table;
     std::string name;  // the result as written; empty when refused
     std::optional<double> mhz;  // a NEC-2 pattern's frequency
+    std::optional<std::string> array;  // with --array: "2x2 at 2.90 m x 3.20 m"
     std::optional<PatternFigures> figures;
     std::optional<FeedPoint> feedPoint;  // none for a table
     std::optional<NoiseReport> noise;

@@ -157,6 +157,7 @@ std::vector<std::string> PictureCaption(const AnalysedPattern& pattern, const Pi
   const std::optional<PatternFigures>& figures = pattern.figures;
   std::string name = ShownName(title.resultName);
   if (title.frequencyMhz) name += "  \u2013  " + *title.frequencyMhz + " MHz";
+  if (title.array) name += "  \u2013  " + *title.array;
   if (!figures) return {name, "No gain values: nothing to plot."};
   const WholeDirection peak = figures->wholePeak;
   const std::string back = figures->back == BackDirection::kStraightBehind ? ", straight behind"

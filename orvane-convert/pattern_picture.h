@@ -26,6 +26,7 @@ std::string PictureName(const std::string& resultName, PictureFormat format);
 struct PictureTitle {
   std::string resultName;                   // without folders
   std::optional<std::string> frequencyMhz;  // a NEC-2 pattern's frequency
+  std::optional<std::string> array = {};    // with --array: "2x2 at 2.90 m x 3.20 m"
 };
 
 // The caption's lines: the pattern's name, then its figures.

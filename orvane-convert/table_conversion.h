@@ -13,6 +13,17 @@
 // What orvane-convert makes of one TABLE operand: the results it gives, or why it gives none.
 namespace orvane {
 
+// What a result made by --array is: the layout, the spacing on each axis it uses (as given in
+// metres, or in wavelengths where no wavelength is known), and the bay's and the array's peaks.
+struct ArrayDescription {
+  int rows = 1;
+  int columns = 1;
+  std::optional<std::string> vertical;    // "2.90", or "1.40wl"
+  std::optional<std::string> horizontal;
+  std::string bayPeak;    // dBi, two decimals with a dot
+  std::string arrayPeak;
+};
+
 struct ConvertedResult {
   std::string fileName;  // its name in --out-dir mode, without folders
   ResultText bytes;      // the whole file
@@ -23,6 +34,7 @@ struct ConvertedResult {
   std::optional<std::string> picture = {};       // with --plot: the picture's bytes, once drawn
   std::optional<FeedPoint> feedPoint = {};       // a NEC-2 pattern's; a table has none
   std::optional<double> radiatedShare = {};       // a NEC-2 pattern's budget's; see NecSection
+  std::optional<ArrayDescription> array = {};     // with --array
 };
 
 class EngineOutput;

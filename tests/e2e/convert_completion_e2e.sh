@@ -59,7 +59,9 @@ orvane-convert --mark dot y|yagi.out
 orvane-convert --plot |$files
 orvane-convert --jobs |
 orvane-convert --z0=|
-orvane-convert --s|--sky= --summary
+orvane-convert --s|--sky= --spacing= --summary
+orvane-convert --array=|1x2 1x4 2x1 2x2 2x4 4x1 4x2 4x4
+orvane-convert --array=2|2x1 2x2 2x4
 orvane-convert --mark dot -- --s|--sky.txt
 EOF_CASES
 
