@@ -443,9 +443,11 @@ caption gives the result's name (and a NEC-2 pattern's frequency), the peak in d
 direction (as for --gt, in whole degrees), the front-to-back ratio (over a ground against the
 opposite azimuth at the peak's elevation, in free space straight behind the peak), the -3 dB
 beamwidths of both cuts, and the take-off angle over a ground or the average gain over the sphere
-in free space. -999.99 and texts that are not numbers are left out. Text is set in Nimbus Sans.
-The program writes an SVG itself; PNG and PDF are drawn with the Cairo library, loaded only for
-them (without it they are refused as wrong usage). A picture is written as a result file is
+in free space. -999.99 and texts that are not numbers are left out. Text is set in Nimbus Sans,
+a character it lacks in a face that has it; a name too long for the picture is shortened in its
+middle with an ellipsis (an SVG keeps it whole in the text's title). The program writes an SVG
+itself; PNG and PDF are drawn with the Cairo library, their text set with Pango, loaded only for
+them (without them, or without any font that can be read, they are refused as wrong usage). A picture is written as a result file is
 (hidden temporary file, renamed once whole, removed by the ending signals as a result is), and
 only as a file of its own: a FIFO, a device, a socket or a folder at its name is never opened
 (status 6). With RESULT standard output, a device or a FIFO there is nothing to stand beside:
@@ -469,7 +471,7 @@ Exit status:
   1  tables failed for different reasons (each one is reported), or this help, the version or
      the summary could not be written
   2  wrong usage (--plot with RESULT standard output, a device or a FIFO, --plot png for
-     --plot=png, PNG or PDF without Cairo...), or several whole spheres of a NEC-2 output and a
+     --plot=png, PNG or PDF without Cairo or Pango...), or several whole spheres of a NEC-2 output and a
      single RESULT; nothing converted
   3  a table not found or not readable
   4  a table or a NEC-2 pattern not in 1-degree steps

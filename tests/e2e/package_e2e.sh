@@ -82,7 +82,8 @@ for library in 'libgl1' 'libglew[0-9.]+' 'libglut[0-9.]+' 'libopenal1'; do
   grep -qE "(^|, )$library( |,|$)" <<<"$window_depends" ||
     fail "orvane: Depends lacks $library: $window_depends"
 done
-[ "$(dpkg-deb -f "$convert_deb" Recommends)" = "libcairo2, fonts-urw-base35, bash-completion" ] ||
+[ "$(dpkg-deb -f "$convert_deb" Recommends)" = \
+  "libcairo2, libpangocairo-1.0-0, fonts-urw-base35, bash-completion" ] ||
   fail "orvane-convert: Recommends is '$(dpkg-deb -f "$convert_deb" Recommends)'"
 
 # File lists with modes and owners.
@@ -246,7 +247,10 @@ declare -A forbidden=(
   [sound]='^(libpulse|pulseaudio|pipewire|libpipewire|libasound|libjack|jackd|libsndio)'
 )
 closure orvane-convert >"$work/closure"
-grep -qx libcairo2 "$work/closure" || fail "the closure does not follow the recommended libcairo2"
+for recommended in libcairo2 libpangocairo-1.0-0; do
+  grep -qx "$recommended" "$work/closure" ||
+    fail "the closure does not follow the recommended $recommended"
+done
 echo "package: dependency closure of orvane-convert: $(wc -l <"$work/closure") packages"
 mapfile -t window_libraries < <(sed 's/ ([^)]*)//g; s/ *|[^,]*//g; s/, /\n/g' <<<"$window_depends")
 closure "${window_libraries[@]}" >"$work/window.closure"
