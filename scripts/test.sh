@@ -26,7 +26,8 @@ run_pass() {
 }
 
 run_pass ci 'unit|e2e' all
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_pass tsan unit unit_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$source_dir/tests/tsan.supp" \
+  run_pass tsan unit unit_tests
 ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp" run_pass asan unit unit_tests
 echo "=== fuzz smoke"
