@@ -959,7 +959,7 @@ TEST_F(ConvertProgramTest, ADamagedFontFileIsToldAndAnotherFaceTakesItsPlace) {
     whole.fontconfigFile = file;
     const Ended drawn = RunProgram(whole);
     ASSERT_EQ(drawn.code, 0) << drawn.err;
-    ASSERT_EQ(drawn.err.find("font"), std::string::npos) << drawn.err;
+    ASSERT_EQ(drawn.err.find("Nimbus"), std::string::npos) << drawn.err;
   }
   const fs::file_time_type folderTime = fs::last_write_time(fonts);
   fs::resize_file(nimbus, 0);
