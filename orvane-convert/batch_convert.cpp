@@ -172,8 +172,12 @@ class CairoLoading {
   std::optional<std::string> Refusal() {
     Start();
     if (!why_.valid() || why_.get().empty()) return std::nullopt;
-    return option_ + " needs the Cairo library (--plot=svg does not): " + why_.get();
+    return option_ + " " + why_.get();
   }
+
+  // Once loaded: why the pictures' text is not in the face first found, to be told; empty when
+  // it is, or when nothing was loaded.
+  std::string FontNotice() { return wanted_ && !Refusal() ? CairoFontNotice() : std::string(); }
 
  private:
   const bool wanted_;
@@ -550,6 +554,9 @@ int RunBatchConvert(std::span<const std::string_view> args, std::ostream& out, s
   ResultWriter writer(options, out, err, [&pool] { pool.Wake(); }, report ? &*report : nullptr);
   // Nothing is written before Cairo is known to be there.
   if (auto withoutCairo = cairo.Refusal()) return usageError(*withoutCairo);
+  if (const std::string notice = cairo.FontNotice(); !notice.empty()) {
+    err << kProgram << ": " << notice << '\n';
+  }
   const auto write = [&](const std::string& table, const ConvertedResult& result) {
     if (!options.array) return writer.Write(table, result);
     auto stacked = StackedResult(result, options);

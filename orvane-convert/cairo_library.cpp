@@ -8,12 +8,14 @@ namespace orvane {
 
 #define ORVANE_LIBRARY_DEFINE(name) decltype(&::name) name = nullptr;
 ORVANE_CAIRO_FUNCTIONS(ORVANE_LIBRARY_DEFINE)
+ORVANE_PANGO_FUNCTIONS(ORVANE_LIBRARY_DEFINE)
 ORVANE_PNG_FUNCTIONS(ORVANE_LIBRARY_DEFINE)
 #undef ORVANE_LIBRARY_DEFINE
 
 namespace {
 
 constexpr char kCairoLibrary[] = "libcairo.so.2";
+constexpr char kPangoLibrary[] = "libpangocairo-1.0.so.0";
 constexpr char kPngLibrary[] = "libpng16.so.16";
 
 template <typename Function>
@@ -46,13 +48,18 @@ bool LoadCairo(std::string& why) {
     // Cairo stands on libpng: this finds the copy already loaded.
     void* png = Open(kPngLibrary, failure);
     if (png == nullptr) return;
+    void* pango = Open(kPangoLibrary, failure);
+    if (pango == nullptr) return;
     std::string missing;
 #define ORVANE_CAIRO_FIND(name) &&Find(cairo, kCairoLibrary, #name, name, missing)
+#define ORVANE_PANGO_FIND(name) &&Find(pango, kPangoLibrary, #name, name, missing)
 #define ORVANE_PNG_FIND(name) &&Find(png, kPngLibrary, #name, name, missing)
-    if (!(true ORVANE_CAIRO_FUNCTIONS(ORVANE_CAIRO_FIND) ORVANE_PNG_FUNCTIONS(ORVANE_PNG_FIND))) {
+    if (!(true ORVANE_CAIRO_FUNCTIONS(ORVANE_CAIRO_FIND) ORVANE_PANGO_FUNCTIONS(ORVANE_PANGO_FIND)
+              ORVANE_PNG_FUNCTIONS(ORVANE_PNG_FIND))) {
       failure = missing;
     }
 #undef ORVANE_PNG_FIND
+#undef ORVANE_PANGO_FIND
 #undef ORVANE_CAIRO_FIND
   });
   why = failure;

@@ -25,7 +25,63 @@ void SetColour(cairo_t* cr, const Colour& colour) {
   cairo_set_source_rgb(cr, colour.red / 255.0, colour.green / 255.0, colour.blue / 255.0);
 }
 
-void DrawLayer(cairo_t* cr, const PictureLayer& layer) {
+// What sets the texts of one drawing with Pango.
+class TextSetter {
+ public:
+  TextSetter(cairo_t* cr, const PictureFont& font)
+      : context_(pango_font_map_create_context(font.fontMap)),
+        layout_(nullptr),
+        description_(pango_font_description_new()) {
+    pango_cairo_update_context(cr, context_);
+    // Unhinted, at the positions the font's metrics give, text takes the same room in every
+    // format: PNG and PDF show one layout, which the SVG's renderers place alike.
+    cairo_font_options_t* fontOptions = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(fontOptions, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(fontOptions, CAIRO_HINT_STYLE_NONE);
+    pango_cairo_context_set_font_options(context_, fontOptions);
+    cairo_font_options_destroy(fontOptions);
+    pango_context_set_round_glyph_positions(context_, FALSE);
+    layout_ = pango_layout_new(context_);
+    // A line end in a name is shown, not taken as a new line.
+    pango_layout_set_single_paragraph_mode(layout_, TRUE);
+    pango_font_description_set_family(description_, font.families.c_str());
+  }
+  ~TextSetter() {
+    pango_font_description_free(description_);
+    g_object_unref(layout_);
+    g_object_unref(context_);
+  }
+  TextSetter(const TextSetter&) = delete;
+  TextSetter& operator=(const TextSetter&) = delete;
+
+  void SetSize(double size) {
+    pango_font_description_set_absolute_size(description_, size * PANGO_SCALE);
+    pango_layout_set_font_description(layout_, description_);
+  }
+
+  void Show(cairo_t* cr, const PictureText& text) {
+    pango_layout_set_text(layout_, text.text.c_str(), static_cast<int>(text.text.size()));
+    const bool limited = text.maxWidth > 0;
+    pango_layout_set_width(layout_, limited ? static_cast<int>(text.maxWidth * PANGO_SCALE) : -1);
+    pango_layout_set_ellipsize(layout_, limited ? PANGO_ELLIPSIZE_MIDDLE : PANGO_ELLIPSIZE_NONE);
+    int width = 0;
+    int height = 0;
+    pango_layout_get_size(layout_, &width, &height);
+    double x = text.at.x;
+    if (text.anchor == TextAnchor::kMiddle) x -= width / 2.0 / PANGO_SCALE;
+    // Pango places a layout by its top left corner; the description, by the baseline.
+    cairo_move_to(
+        cr, x, text.at.y - static_cast<double>(pango_layout_get_baseline(layout_)) / PANGO_SCALE);
+    pango_cairo_show_layout(cr, layout_);
+  }
+
+ private:
+  PangoContext* context_;
+  PangoLayout* layout_;
+  PangoFontDescription* description_;
+};
+
+void DrawLayer(cairo_t* cr, TextSetter& texts, const PictureLayer& layer) {
   SetColour(cr, layer.colour);
   if (!layer.lines.empty() || !layer.arcs.empty()) {
     cairo_set_line_width(cr, layer.lineWidth);
@@ -44,37 +100,24 @@ void DrawLayer(cairo_t* cr, const PictureLayer& layer) {
     cairo_stroke(cr);
   }
   if (!layer.texts.empty()) {
-    cairo_set_font_size(cr, layer.textSize);
-    for (const PictureText& text : layer.texts) {
-      double x = text.at.x;
-      if (text.anchor == TextAnchor::kMiddle) {
-        cairo_text_extents_t extents;
-        cairo_text_extents(cr, text.text.c_str(), &extents);
-        x -= extents.x_advance / 2;
-      }
-      cairo_move_to(cr, x, text.at.y);
-      cairo_show_text(cr, text.text.c_str());
-    }
+    texts.SetSize(layer.textSize);
+    for (const PictureText& text : layer.texts) texts.Show(cr, text);
   }
 }
 
 // Draws the layers from `first` on, over the background when first is 0; false when Cairo could
 // not draw them (out of memory).
-bool Draw(cairo_t* cr, const PictureDescription& picture, std::size_t first) {
-  cairo_set_font_face(cr, PictureFontFace());
-  // Unhinted, text takes the same room in every format: PNG and PDF show one layout, which the
-  // SVG's renderers place as the font's metrics say.
-  cairo_font_options_t* fontOptions = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(fontOptions, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(fontOptions, CAIRO_HINT_STYLE_NONE);
-  cairo_set_font_options(cr, fontOptions);
-  cairo_font_options_destroy(fontOptions);
+bool Draw(cairo_t* cr, const PictureFont& font, const PictureDescription& picture,
+          std::size_t first) {
+  TextSetter texts(cr, font);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   if (first == 0) {
     SetColour(cr, picture.background);
     cairo_paint(cr);
   }
-  for (std::size_t k = first; k < picture.layers.size(); ++k) DrawLayer(cr, *picture.layers[k]);
+  for (std::size_t k = first; k < picture.layers.size(); ++k) {
+    DrawLayer(cr, texts, *picture.layers[k]);
+  }
   return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
 }
 
@@ -194,9 +237,12 @@ class CairoWriter final : public PictureWriter {
   explicit CairoWriter(CairoFormat format) : format_(format) {}
 
   std::optional<std::string> Write(const PictureDescription& picture) const override {
-    if (std::string why; !LoadCairo(why)) return std::nullopt;
+    std::string why;
+    if (!LoadCairo(why)) return std::nullopt;
+    const PictureFont* font = LoadPictureFont(why);
+    if (font == nullptr) return std::nullopt;
     try {
-      return format_ == CairoFormat::kPng ? WritePng(picture) : WritePdf(picture);
+      return format_ == CairoFormat::kPng ? WritePng(*font, picture) : WritePdf(*font, picture);
     } catch (const std::bad_alloc&) {
       return std::nullopt;
     }
@@ -211,7 +257,8 @@ class CairoWriter final : public PictureWriter {
     return drawing;
   }
 
-  static std::optional<std::string> WritePdf(const PictureDescription& picture) {
+  static std::optional<std::string> WritePdf(const PictureFont& font,
+                                             const PictureDescription& picture) {
     const std::lock_guard lock(Drawing());
     std::string bytes;
     const Surface surface(
@@ -219,7 +266,7 @@ class CairoWriter final : public PictureWriter {
         cairo_surface_destroy);
     {
       const Context cr(cairo_create(surface.get()), cairo_destroy);
-      if (!Draw(cr.get(), picture, 0)) return std::nullopt;
+      if (!Draw(cr.get(), font, picture, 0)) return std::nullopt;
     }
     // A PDF surface writes its end when finished.
     cairo_surface_finish(surface.get());
@@ -229,7 +276,8 @@ class CairoWriter final : public PictureWriter {
 
   // The lasting layers a picture begins with (the grids) are drawn once, and their pixels copied
   // into each picture that begins with them: drawing them was most of Cairo's share of a PNG.
-  static std::optional<std::string> WritePng(const PictureDescription& picture) {
+  static std::optional<std::string> WritePng(const PictureFont& font,
+                                             const PictureDescription& picture) {
     static PixelBuffers buffers;
     std::size_t lasting = 0;
     while (lasting < picture.layers.size() && picture.layers[lasting]->lasting) ++lasting;
@@ -240,11 +288,12 @@ class CairoWriter final : public PictureWriter {
     {
       const std::lock_guard lock(Drawing());
       if (lasting > 0) {
-        const Pixels* background = Background(picture, lasting, size);
+        const Pixels* background = Background(font, picture, lasting, size);
         if (background == nullptr) return std::nullopt;
         std::copy(background->begin(), background->end(), pixels.begin());
       }
-      if (!DrawInto(pixels, picture, [&](cairo_t* cr) { return Draw(cr, picture, lasting); })) {
+      if (!DrawInto(pixels, picture,
+                    [&](cairo_t* cr) { return Draw(cr, font, picture, lasting); })) {
         return std::nullopt;
       }
     }
@@ -261,8 +310,8 @@ class CairoWriter final : public PictureWriter {
 
   // The background and the first `lasting` layers, drawn once for each such beginning and kept;
   // none when Cairo could not draw them. Called under Drawing().
-  static const Pixels* Background(const PictureDescription& picture, std::size_t lasting,
-                                  std::size_t size) {
+  static const Pixels* Background(const PictureFont& font, const PictureDescription& picture,
+                                  std::size_t lasting, std::size_t size) {
     using Key = std::tuple<int, int, std::uint32_t, std::vector<const PictureLayer*>>;
     static std::map<Key, Pixels> drawn;
     const Colour& colour = picture.background;
@@ -275,7 +324,7 @@ class CairoWriter final : public PictureWriter {
     PictureDescription beginning = picture;
     beginning.layers.resize(lasting);
     Pixels pixels(size);
-    if (!DrawInto(pixels, picture, [&](cairo_t* cr) { return Draw(cr, beginning, 0); })) {
+    if (!DrawInto(pixels, picture, [&](cairo_t* cr) { return Draw(cr, font, beginning, 0); })) {
       return nullptr;
     }
     return &drawn.emplace(std::move(key), std::move(pixels)).first->second;
@@ -293,7 +342,22 @@ const PictureWriter& CairoPictureWriter(CairoFormat format) {
 }
 
 bool CairoCanDraw(std::string& why) {
-  return LoadCairo(why);
+  std::string reason;
+  if (!LoadCairo(reason)) {
+    why = "needs the Cairo and Pango libraries (--plot=svg does not): " + reason;
+    return false;
+  }
+  if (LoadPictureFont(reason) == nullptr) {
+    why = "cannot set the pictures' text: " + reason;
+    return false;
+  }
+  return true;
+}
+
+std::string CairoFontNotice() {
+  std::string why;
+  const PictureFont* font = LoadCairo(why) ? LoadPictureFont(why) : nullptr;
+  return font != nullptr ? font->notice : std::string();
 }
 
 }  // namespace orvane

@@ -366,6 +366,8 @@ PictureDescription DescriptionOf(const PictureContent& content) {
     caption->texts.push_back({line, {kCaptionLeft, y}, TextAnchor::kStart});
     y += kCaptionLineHeight;
   }
+  // The name's line, whose name may be of any length, keeps within the caption's margins.
+  if (!caption->texts.empty()) caption->texts.front().maxWidth = kPictureWidth - 2 * kCaptionLeft;
   picture.layers.push_back(std::move(caption));
   return picture;
 }

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // What a picture shows, as lines, circle arcs and texts on a page measured in pixels (y grows
@@ -36,10 +37,18 @@ struct PictureText {
   std::string text;
   PicturePoint at;
   TextAnchor anchor;
+  // When not 0, a text wider than this is shortened in its middle with an ellipsis: the names
+  // of results run to hundreds of characters.
+  double maxWidth = 0;
 };
 
+// The families the pictures' texts are set in, the first wanted and the others, metric-compatible
+// with it, where it is missing; a character none of them has comes from any face that has it.
+inline constexpr std::string_view kPictureFontFamilies[] = {
+    "Nimbus Sans", "Nimbus Sans L", "Helvetica", "Arial", "Liberation Sans", "sans-serif"};
+
 // Shapes of one colour: lines and arcs stroked `lineWidth` wide with round joins, texts `textSize`
-// pixels high (the em) in the pictures' font (picture_font.h).
+// pixels high (the em) in kPictureFontFamilies.
 struct PictureLayer {
   Colour colour{0, 0, 0};
   double lineWidth = 1;

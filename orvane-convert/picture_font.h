@@ -1,26 +1,29 @@
 #pragma once
 
-#include <cairo.h>
+#include <pango/pango.h>
 
-// The face the pictures' texts are set in: Nimbus Sans, the font the setup installs. Its glyphs'
-// outlines are cubic curves, which an SVG or a PDF holds in about a third fewer numbers than the
-// quadratic ones of a TrueType font such as DejaVu Sans: writing those numbers out was the largest
-// part of an SVG picture's time (3,201 numbers against 2,199 for the same texts).
+#include <string>
+
+// The font the PNG and PDF pictures' texts are set in: kPictureFontFamilies as fontconfig finds
+// them, through Pango, which takes a character the face lacks (CJK, a check mark) from a face that
+// has it, as a browser does for the SVG. Nimbus Sans, the font the setup installs, has glyphs whose
+// outlines are cubic curves, which a PDF holds in about a third fewer numbers than the quadratic
+// ones of a TrueType font such as DejaVu Sans.
 namespace orvane {
 
-// The font file fonts-urw-base35 installs.
-inline constexpr char kPictureFontFile[] =
-    "/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf";
-// The name fontconfig knows it by.
-inline constexpr char kPictureFontFamily[] = "Nimbus Sans";
+struct PictureFont {
+  // fontconfig's faces, less those whose files cannot be read (a damaged file fontconfig's cache
+  // still lists would otherwise be drawn as boxes).
+  PangoFontMap* fontMap = nullptr;
+  // kPictureFontFamilies as Pango reads a list of them.
+  std::string families;
+  // Why the face fontconfig first found was left out, naming it and the face used instead; empty
+  // when it was not.
+  std::string notice;
+};
 
-// The face read straight from kPictureFontFile, or, when that cannot be read, the face fontconfig
-// finds for kPictureFontFamily. Made once and kept until the process ends. Reading the file with
-// FreeType takes under a millisecond, while setting up fontconfig took 8 to 12 ms, most of the
-// cost of a one-picture call. Call only once Cairo is loaded (LoadCairo).
-cairo_font_face_t* PictureFontFace();
-
-// The face read from a font file with FreeType; none when the file or FreeType cannot be read.
-cairo_font_face_t* FontFaceFromFile(const char* path);
+// The pictures' font, found once and kept until the process ends; none when no face can be
+// read, and why, naming the font. Call only once Cairo is loaded (LoadCairo).
+const PictureFont* LoadPictureFont(std::string& why);
 
 }  // namespace orvane

@@ -7,11 +7,86 @@
 #include <new>
 #include <numbers>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "support/utf8.h"
 
 namespace orvane {
 namespace {
+
+// Nimbus Sans's advance widths of the ASCII characters from the space on, in thousandths of an
+// em.
+constexpr short kAsciiWidths[] = {
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333,  278, 278, 556, 556, 556,
+    556, 556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667,
+    611, 778, 722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667,  611, 722, 667, 944, 667,
+    667, 611, 278, 278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278,  556, 556, 222, 222, 500,
+    222, 833, 556, 556, 556, 556, 333, 500, 278, 556, 500, 722, 500, 500,  500, 334, 260, 334, 584};
+
+double CharacterWidthEm(char32_t character) {
+  if (character >= U' ' && character - U' ' < std::size(kAsciiWidths)) {
+    return kAsciiWidths[character - U' '] / 1000.0;
+  }
+  return character > 0xFFFF ? 1.3 : 1.1;
+}
+
+// How wide a text is drawn, in ems, as reckoned without the font at hand: ASCII by Nimbus Sans's
+// widths (those of the metric-compatible faces after it too), any other character as wider than
+// the widest of Nimbus Sans's (1.1 em; 1.3 em beyond the Basic Multilingual Plane, where emoji
+// faces draw wider), so that a text shortened to fit does fit whichever face the viewer finds.
+double TextWidthEm(std::string_view text) {
+  double width = 0;
+  for (std::size_t at = 0; at < text.size();) width += CharacterWidthEm(NextUtf8(text, at));
+  return width;
+}
+
+constexpr std::string_view kEllipsis = "\u2026";
+
+// The text as drawn within `maxWidth` pixels at `size`: whole when it fits, otherwise its
+// beginning and its end, as much of each as fits, around an ellipsis.
+std::string Shortened(std::string_view text, double maxWidth, double size) {
+  if (maxWidth <= 0 || TextWidthEm(text) * size <= maxWidth) return std::string(text);
+  std::vector<std::pair<std::size_t, double>> characters;  // where each starts, its width
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = at;
+    characters.emplace_back(start, CharacterWidthEm(NextUtf8(text, at)) * size);
+  }
+  double room = maxWidth - TextWidthEm(kEllipsis) * size;
+  std::size_t head = 0;                  // characters kept from the beginning
+  std::size_t tail = characters.size();  // the first character kept of the end
+  double headWidth = 0, tailWidth = 0;
+  while (head < tail) {
+    const bool fromHead = headWidth <= tailWidth;
+    const double width = fromHead ? characters[head].second : characters[tail - 1].second;
+    if (width > room) break;
+    room -= width;
+    if (fromHead) {
+      headWidth += width;
+      ++head;
+    } else {
+      tailWidth += width;
+      --tail;
+    }
+  }
+  const std::size_t headEnd = head < characters.size() ? characters[head].first : text.size();
+  const std::size_t tailStart = tail < characters.size() ? characters[tail].first : text.size();
+  return std::string(text.substr(0, headEnd)) + std::string(kEllipsis) +
+         std::string(text.substr(tailStart));
+}
+
+// The font-family attribute's value: the families in order, those with a space quoted.
+std::string FontFamilyList() {
+  std::string list;
+  for (const std::string_view family : kPictureFontFamilies) {
+    if (!list.empty()) list += ", ";
+    const bool quoted = family.find(' ') != std::string_view::npos;
+    if (quoted) list += '\'';
+    list += family;
+    if (quoted) list += '\'';
+  }
+  return list;
+}
 
 // Appends a number with kSvgDecimals decimals at most, trailing zeros and a lone "-0" left out.
 void AppendNumber(std::string& svg, double value) {
@@ -154,6 +229,7 @@ std::string LayerSvg(const PictureLayer& layer) {
     AppendNumber(svg, layer.textSize);
     svg += "\">\n";
     for (const PictureText& text : layer.texts) {
+      const std::string shown = Shortened(text.text, text.maxWidth, layer.textSize);
       svg += "<text x=\"";
       AppendNumber(svg, text.at.x);
       svg += "\" y=\"";
@@ -161,7 +237,13 @@ std::string LayerSvg(const PictureLayer& layer) {
       if (text.anchor == TextAnchor::kMiddle) svg += "\" text-anchor=\"middle";
       if (KeepsItsSpaces(text.text)) svg += "\" xml:space=\"preserve";
       svg += "\">";
-      AppendEscaped(svg, text.text);
+      // A shortened text keeps the whole in its title, which viewers show on pointing at it.
+      if (shown != text.text) {
+        svg += "<title>";
+        AppendEscaped(svg, text.text);
+        svg += "</title>";
+      }
+      AppendEscaped(svg, shown);
       svg += "</text>\n";
     }
     svg += "</g>\n";
@@ -203,7 +285,8 @@ class SvgWriter final : public PictureWriter {
       svg += ' ';
       AppendInteger(svg, picture.height);
       svg += "\" font-family=\"";
-      svg += kSvgFontFamily;
+      static const std::string fontFamilies = FontFamilyList();
+      svg += fontFamilies;
       svg += "\">\n<rect width=\"100%\" height=\"100%\" fill=\"";
       AppendColour(svg, picture.background);
       svg += "\"/>\n";

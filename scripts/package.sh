@@ -12,11 +12,9 @@ build_dir=$(realpath -m "${1:-$source_dir/build/package}")
 # dpkg-buildflags maps the working folder out of the debugging paths: the source's.
 cd "$source_dir"
 
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all
-cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
+mapfile -t debian_flags < <("$source_dir/scripts/debian_flags.sh")
 cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
-  -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)" \
-  >/dev/null
+  "${debian_flags[@]}" >/dev/null
 rm -f "$build_dir"/*.deb
 cmake --build "$build_dir" -j"$(nproc)" --target package
 ls "$build_dir"/*.deb

@@ -15,8 +15,9 @@ run_packages=(
   freeglut3-dev libglew-dev libgl-dev libx11-dev libxkbcommon-dev libopenal-dev libopenal1
   # OpenAL Soft's ways to a desktop sound server and to a sound card, only recommended by it
   libpulse0 libasound2
-  # orvane-convert's pictures: Cairo, libpng (which writes the PNG), and the font of their text
-  libcairo2-dev libpng-dev fonts-urw-base35
+  # orvane-convert's pictures: Cairo, Pango (which sets their text), libpng (which writes the
+  # PNG), and the font of their text
+  libcairo2-dev libpango1.0-dev libpng-dev fonts-urw-base35
 )
 # CPack's Debian packages: dpkg-shlibdeps works out their dependencies, after file finds the
 # programs among the packaged files.
@@ -27,8 +28,9 @@ test_packages=(
   pulseaudio pulseaudio-utils
   nec2c python3-numpy desktop-file-utils libxml2-utils man-db console-data
   clang libclang-rt-14-dev time
-  # the picture tests render SVG and PDF, read a PDF's text and check an SVG's XML
-  librsvg2-bin poppler-utils
+  # the picture tests render SVG and PDF, read a PDF's text and check an SVG's XML; they name a
+  # table in CJK and with a check mark, which Nimbus Sans lacks and these faces have
+  librsvg2-bin poppler-utils fonts-wqy-zenhei fonts-dejavu-core
   # the packages' test checks them, and the converter's completion calls bash-completion's helpers
   lintian bash-completion
   # the converter's test compresses inputs with each compressor it tells apart
@@ -40,9 +42,10 @@ test_packages=(
 )
 
 convert_packages=(
-  build-essential cmake pkg-config libcairo2-dev libpng-dev fonts-urw-base35
+  build-essential cmake pkg-config libcairo2-dev libpango1.0-dev libpng-dev fonts-urw-base35
   libgtest-dev libgmock-dev libbenchmark-dev nec2c python3-numpy man-db time librsvg2-bin
-  poppler-utils bash-completion libxml2-utils chromium python3-html5lib bzip2 xz-utils zstd
+  poppler-utils fonts-wqy-zenhei fonts-dejavu-core bash-completion libxml2-utils chromium
+  python3-html5lib bzip2 xz-utils zstd
 )
 
 case "${1:-run}" in

@@ -18,15 +18,20 @@ export ALSOFT_CONF="$audio_dir/alsoft.conf"
 status=0
 run_pass() {
   local preset=$1 label=$2 target=$3
+  shift 3
   echo "=== $preset: build"
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" "$@" >/dev/null
   cmake --build --preset "$preset" -j"$jobs" --target "$target"
   echo "=== $preset: tests labelled $label"
   ctest --test-dir "build/$preset" -L "$label" -j"$jobs" --timeout 600 || status=1
 }
 
-run_pass ci 'unit|e2e' all
-TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" run_pass tsan unit unit_tests
+# Compiled with Debian's flags, as the packages are: the packages' test then makes them with
+# CPack from this build, the programs every other test ran, instead of building them again.
+mapfile -t debian_flags < <("$source_dir/scripts/debian_flags.sh")
+run_pass ci 'unit|e2e' all "${debian_flags[@]}"
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$source_dir/tests/tsan.supp" \
+  run_pass tsan unit unit_tests
 ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
   LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp" run_pass asan unit unit_tests
 echo "=== fuzz smoke"

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# The Debian packages as a user meets them. scripts/package.sh builds both from one build (kept
-# in the build folder's package/, so that a later run rebuilds only what changed); dpkg-deb shows
+# The Debian packages as a user meets them. CPack makes both from the build under test when it
+# was compiled with Debian's flags (scripts/debian_flags.sh), as the test command's is: the
+# packages then hold the programs the other tests ran, and nothing is built again. Otherwise
+# scripts/package.sh builds them (in the build folder's package/, so that a later run rebuilds
+# only what changed). dpkg-deb shows
 # their control fields and file lists, and lintian reports no error and no warning that the
 # README does not explain. Then, as root: orvane-convert installed from its .deb with apt-get,
 # a table converted and a picture drawn by the installed program, its manual page and its
@@ -42,7 +45,24 @@ arch=$(dpkg --print-architecture)
 package_build=$ORVANE_BUILD/package
 convert_deb=$package_build/orvane-convert_${version}_$arch.deb
 window_deb=$package_build/orvane_${version}_$arch.deb
-if ! "$source_dir/scripts/package.sh" "$package_build" >"$work/package.log" 2>&1; then
+mapfile -t debian_flags < <(cd "$source_dir" && scripts/debian_flags.sh)
+built_with_debian_flags() {
+  local cache=$ORVANE_BUILD/CMakeCache.txt setting
+  grep -qx 'ORVANE_WINDOW:BOOL=ON' "$cache" || return 1
+  for setting in "${debian_flags[@]}"; do
+    setting=${setting#-D}
+    grep -qxF "${setting%%=*}:STRING=${setting#*=}" "$cache" || return 1
+  done
+}
+if built_with_debian_flags; then
+  echo "package: made by CPack from $ORVANE_BUILD, built with Debian's flags"
+  rm -f "$package_build"/*.deb
+  if ! cpack --config "$ORVANE_BUILD/CPackConfig.cmake" -B "$package_build" >"$work/package.log" 2>&1; then
+    tail -n 40 "$work/package.log" >&2
+    fail "CPack failed"
+    finish
+  fi
+elif ! "$source_dir/scripts/package.sh" "$package_build" >"$work/package.log" 2>&1; then
   tail -n 40 "$work/package.log" >&2
   fail "scripts/package.sh failed"
   finish
@@ -82,7 +102,8 @@ for library in 'libgl1' 'libglew[0-9.]+' 'libglut[0-9.]+' 'libopenal1'; do
   grep -qE "(^|, )$library( |,|$)" <<<"$window_depends" ||
     fail "orvane: Depends lacks $library: $window_depends"
 done
-[ "$(dpkg-deb -f "$convert_deb" Recommends)" = "libcairo2, fonts-urw-base35, bash-completion" ] ||
+[ "$(dpkg-deb -f "$convert_deb" Recommends)" = \
+  "libcairo2, libpangocairo-1.0-0, fonts-urw-base35, bash-completion" ] ||
   fail "orvane-convert: Recommends is '$(dpkg-deb -f "$convert_deb" Recommends)'"
 
 # File lists with modes and owners.
@@ -246,7 +267,10 @@ declare -A forbidden=(
   [sound]='^(libpulse|pulseaudio|pipewire|libpipewire|libasound|libjack|jackd|libsndio)'
 )
 closure orvane-convert >"$work/closure"
-grep -qx libcairo2 "$work/closure" || fail "the closure does not follow the recommended libcairo2"
+for recommended in libcairo2 libpangocairo-1.0-0; do
+  grep -qx "$recommended" "$work/closure" ||
+    fail "the closure does not follow the recommended $recommended"
+done
 echo "package: dependency closure of orvane-convert: $(wc -l <"$work/closure") packages"
 mapfile -t window_libraries < <(sed 's/ ([^)]*)//g; s/ *|[^,]*//g; s/, /\n/g' <<<"$window_depends")
 closure "${window_libraries[@]}" >"$work/window.closure"

@@ -79,6 +79,7 @@ struct Launch {
   int stdoutFd = -1;      // standard output on this descriptor instead of a pipe
   rlim_t openFiles = 0;   // a limit on open descriptors, as `ulimit -n` sets it
   std::string libraryPath;  // LD_LIBRARY_PATH: where the loader looks first for a library
+  std::string fontconfigFile;  // FONTCONFIG_FILE: the fontconfig configuration read instead
 
   static Launch Of(std::vector<std::string> args) {
     Launch launch;
@@ -146,11 +147,15 @@ pid_t Start(const Launch& launch, int in, int out, int err) {
   std::vector<std::string> variables;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     const std::string_view name(*variable);
-    if (launch.libraryPath.empty() || !name.starts_with("LD_LIBRARY_PATH=")) {
+    if ((launch.libraryPath.empty() || !name.starts_with("LD_LIBRARY_PATH=")) &&
+        (launch.fontconfigFile.empty() || !name.starts_with("FONTCONFIG_FILE="))) {
       variables.emplace_back(name);
     }
   }
   if (!launch.libraryPath.empty()) variables.push_back("LD_LIBRARY_PATH=" + launch.libraryPath);
+  if (!launch.fontconfigFile.empty()) {
+    variables.push_back("FONTCONFIG_FILE=" + launch.fontconfigFile);
+  }
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
@@ -851,7 +856,8 @@ TEST_F(ConvertProgramTest, WithoutCairoPngAndPdfAreRefusedAndSvgAndConversionsWr
     const Ended refused = RunProgram(plot);
     EXPECT_EQ(refused.code, 2) << refused.err;
     EXPECT_TRUE(refused.err.starts_with("orvane-convert: --plot=" + format +
-                                        " needs the Cairo library (--plot=svg does not): "))
+                                        " needs the Cairo and Pango libraries (--plot=svg "
+                                        "does not): "))
         << refused.err;
     EXPECT_NE(refused.err.find("Try 'orvane-convert --help'"), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(result));
@@ -923,6 +929,79 @@ TEST_F(ConvertProgramTest, WithoutCairoPngAndPdfAreRefusedAndSvgAndConversionsWr
   const Ended converted = RunProgram(plain);
   EXPECT_EQ(converted.code, 0) << converted.err;
   EXPECT_EQ(ReadFile(result), expected_);
+}
+
+// A damaged font file (an empty file where fontconfig's cache lists Nimbus Sans, here in a
+// fontconfig configuration of the test's own) is told, naming the font, its file and why it cannot
+// be read: with another face at hand the pictures are drawn in it; with none, PNG and PDF are
+// refused before anything is written.
+TEST_F(ConvertProgramTest, ADamagedFontFileIsToldAndAnotherFaceTakesItsPlace) {
+  const fs::path fonts = dir_ / "fonts";
+  fs::create_directories(fonts);
+  const fs::path nimbus = fonts / "NimbusSans-Regular.otf";
+  fs::copy_file("/usr/share/fonts/opentype/urw-base35/NimbusSans-Regular.otf", nimbus);
+  const auto configuration = [&](const std::string& name, const std::string& otherFonts) {
+    const fs::path file = dir_ / name;
+    WriteFile(file, "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" + fonts.string() + "</dir>\n" +
+                        otherFonts + "<cachedir>" + (dir_ / "cache").string() +
+                        "</cachedir>\n</fontconfig>\n");
+    return file.string();
+  };
+  const std::string withOthers =
+      configuration("others.conf", "<dir>/usr/share/fonts/truetype/dejavu</dir>\n");
+  const std::string alone = configuration("alone.conf", "");
+  // fontconfig's cache is made while the file is whole, as on a machine whose file was damaged
+  // later; the file is then emptied in place, which leaves its folder's time, and so the cache, as
+  // it was.
+  Launch whole =
+      Launch::Of({"--mark", "comma", "--plot=pdf", table_, (dir_ / "whole.txt").string()});
+  for (const std::string& file : {withOthers, alone}) {
+    whole.fontconfigFile = file;
+    const Ended drawn = RunProgram(whole);
+    ASSERT_EQ(drawn.code, 0) << drawn.err;
+    ASSERT_EQ(drawn.err.find("Nimbus"), std::string::npos) << drawn.err;
+  }
+  const fs::file_time_type folderTime = fs::last_write_time(fonts);
+  fs::resize_file(nimbus, 0);
+  fs::last_write_time(fonts, folderTime);
+
+  const std::string damaged = "the font Nimbus Sans cannot be read from " + nimbus.string() + " (";
+  for (const std::string format : {"png", "pdf"}) {
+    SCOPED_TRACE(format);
+    const fs::path result = dir_ / (format + ".txt");
+    const fs::path picture = dir_ / (format + "." + format);
+    Launch plot = Launch::Of({"--mark", "comma", "--plot=" + format, table_, result.string()});
+    plot.fontconfigFile = withOthers;
+    const Ended drawn = RunProgram(plot);
+    EXPECT_EQ(drawn.code, 0) << drawn.err;
+    EXPECT_TRUE(drawn.err.starts_with("orvane-convert: " + damaged)) << drawn.err;
+    EXPECT_NE(drawn.err.find("; the pictures' text is set in DejaVu"), std::string::npos)
+        << drawn.err;
+    EXPECT_EQ(ReadFile(result), expected_);
+    EXPECT_GT(fs::file_size(picture), 1000u);
+    if (format == "pdf") {
+      const fs::path text = dir_ / "caption.txt";
+      ASSERT_EQ(
+          std::system(("pdffonts '" + picture.string() + "' > '" + text.string() + "'").c_str()),
+          0);
+      EXPECT_EQ(ReadFile(text).find("Nimbus"), std::string::npos) << ReadFile(text);
+      EXPECT_NE(ReadFile(text).find("DejaVu"), std::string::npos) << ReadFile(text);
+      ASSERT_EQ(
+          std::system(("pdftotext '" + picture.string() + "' '" + text.string() + "'").c_str()), 0);
+      EXPECT_NE(ReadFile(text).find("Front-to-back"), std::string::npos) << ReadFile(text);
+    }
+
+    plot.fontconfigFile = alone;
+    fs::remove(result);
+    fs::remove(picture);
+    const Ended refused = RunProgram(plot);
+    EXPECT_EQ(refused.code, 2) << refused.err;
+    EXPECT_TRUE(refused.err.starts_with("orvane-convert: --plot=" + format +
+                                        " cannot set the pictures' text: " + damaged))
+        << refused.err;
+    EXPECT_FALSE(fs::exists(result));
+    EXPECT_FALSE(fs::exists(picture));
+  }
 }
 
 // The defined function symbols that `nm -D --defined-only` lists for a file.

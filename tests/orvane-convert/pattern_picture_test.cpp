@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "orvane-convert/batch_convert.h"
-#include "orvane-convert/picture_font.h"
 #include "tests/harness/device_node.h"
 #include "tests/harness/ff_table.h"
 #include "tests/harness/file_bytes.h"
@@ -554,47 +553,123 @@ TEST_F(PatternPictureTest, TheRingLabelsStandWhereNoTracePasses) {
   }
 }
 
-// The face read straight from the font file sets every text of a picture as fontconfig's face of
-// that name does, so that a machine where only fontconfig finds it draws the same picture; a file
-// that is missing or no font gives no face.
-TEST_F(PatternPictureTest, TheFontFileSetsTextAsFontconfigsFaceDoes) {
-  std::string why;
-  ASSERT_TRUE(PicturesCanBeDrawn(PictureFormat::kPng, why)) << why;
-  EXPECT_EQ(FontFaceFromFile((dir_ / "missing.ttf").c_str()), nullptr);
-  testing::WriteFile(dir_ / "not-a-font.ttf", "0 0 0\n");
-  EXPECT_EQ(FontFaceFromFile((dir_ / "not-a-font.ttf").c_str()), nullptr);
-
-  cairo_font_face_t* const fromFile = FontFaceFromFile(kPictureFontFile);
-  ASSERT_NE(fromFile, nullptr);
-  cairo_font_face_t* const byName = cairo_toy_font_face_create(
-      kPictureFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-  cairo_surface_t* const surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 10, 10);
-  cairo_t* const cr = cairo_create(surface);
-  cairo_font_options_t* const options = cairo_font_options_create();
-  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-  cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
-  cairo_set_font_options(cr, options);
-  cairo_set_font_size(cr, 13);
-  for (const char* text : {"Peak 7.12 dBi at azimuth 225\u00b0, elevation 10\u00b0",
-                           "-3 dB beamwidth: 78.0\u00b0    Take-off angle 30\u00b0",
-                           "dipole.txt  \u2013  14.150 MHz", "-30"}) {
-    SCOPED_TRACE(text);
-    cairo_text_extents_t fileExtents, nameExtents;
-    cairo_set_font_face(cr, fromFile);
-    cairo_text_extents(cr, text, &fileExtents);
-    cairo_set_font_face(cr, byName);
-    cairo_text_extents(cr, text, &nameExtents);
-    EXPECT_GT(fileExtents.width, 10);
-    EXPECT_DOUBLE_EQ(fileExtents.x_advance, nameExtents.x_advance);
-    EXPECT_DOUBLE_EQ(fileExtents.width, nameExtents.width);
-    EXPECT_DOUBLE_EQ(fileExtents.height, nameExtents.height);
-    EXPECT_DOUBLE_EQ(fileExtents.y_bearing, nameExtents.y_bearing);
+// Ink: the dark pixels of a PNG.
+int InkOf(const Pixels& pixels) {
+  int ink = 0;
+  for (int y = 0; y < pixels.height(); ++y) {
+    for (int x = 0; x < pixels.width(); ++x) ink += IsDark(pixels.At(x, y)) ? 1 : 0;
   }
-  cairo_font_options_destroy(options);
-  cairo_destroy(cr);
-  cairo_surface_destroy(surface);
-  cairo_font_face_destroy(byName);
-  cairo_font_face_destroy(fromFile);
+  return ink;
+}
+
+// Every character of a name is drawn, those Nimbus Sans lacks (CJK, a check mark) from a face
+// that has them: the PNG of a table so named has more ink than the PNG of the same table named
+// without them, some for each character (a glyph that vanished would add none), and the PDF's text
+// holds the whole name.
+TEST_F(PatternPictureTest, EveryCharacterOfANameIsDrawnInPngAndPdf) {
+  const struct {
+    std::string what;
+    std::string characters;
+    int count;
+  } cases[] = {
+      {"Cyrillic", "\u0430\u043d\u0442\u0435\u043d\u043d\u0430", 7},
+      {"CJK", "\u5929\u7ebf", 2},
+      {"Greek", "\u03b1\u03b2\u03b3", 3},
+      {"a check mark", "\u2713", 1},
+      {"all of them",
+       "\u0430\u043d\u0442\u0435\u043d\u043d\u0430_\u5929\u7ebf_\u03b1\u03b2\u03b3_\u2713", 16}};
+  // A glyph of 13 pixels has a dozen dark pixels at least (a check mark's thin strokes).
+  constexpr int kInkPerCharacter = 8;
+  const fs::path out = dir_ / "out";
+  fs::create_directories(out);
+  const auto draw = [&](const std::string& stem, const std::string& format) {
+    testing::WriteTable(dir_ / (stem + ".ff"), {});
+    const Conversion run = Convert({"--mark", "dot", "--plot=" + format, "--out-dir", out.string(),
+                                    (dir_ / (stem + ".ff")).string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    return out / (stem + "." + format);
+  };
+  const Pixels without(draw("x_", "png"));
+  ASSERT_TRUE(without.ok());
+  const int inkWithout = InkOf(without);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string stem = "x_" + c.characters;
+    const Pixels with(draw(stem, "png"));
+    ASSERT_TRUE(with.ok());
+    EXPECT_GE(InkOf(with) - inkWithout, kInkPerCharacter * c.count);
+    const fs::path text = dir_ / "caption.txt";
+    ASSERT_EQ(Shell("pdftotext " + Quoted(draw(stem, "pdf")) + " " + Quoted(text)), 0);
+    EXPECT_NE(ReadFile(text).find(stem + ".txt"), std::string::npos) << ReadFile(text);
+  }
+}
+
+// A name too long for the picture is shortened in its middle with an ellipsis, its beginning and
+// its end kept, and stays inside the picture: the PNG's and the rendered SVG's right margin is
+// background beside the caption. The SVG keeps the whole name in the text's title; a name that
+// fits is shown whole.
+TEST_F(PatternPictureTest, ANameTooLongIsShortenedInItsMiddleAndStaysInside) {
+  std::string wide;  // Nimbus Sans's widest letters, 236 characters
+  while (wide.size() < 236) wide += "WMW_mw@";
+  wide.resize(236);
+  std::string cjk;  // as many as a file name holds
+  while (cjk.size() + 3 + 4 <= 255) cjk += "\u5929";
+  const std::string fits = "a_name_that_fits";
+  const std::vector<std::string> stems = {wide, cjk, fits};
+  const fs::path out = dir_ / "out";
+  fs::create_directories(out);
+  for (const std::string& stem : stems) {
+    SCOPED_TRACE(stem);
+    testing::WriteTable(dir_ / (stem + ".ff"), {});
+    for (const std::string format : {"png", "svg"}) {
+      const Conversion run = Convert({"--mark", "dot", "--plot=" + format, "--out-dir",
+                                      out.string(), (dir_ / (stem + ".ff")).string()});
+      ASSERT_EQ(run.status, 0) << run.err;
+    }
+    const fs::path svg = out / (stem + ".svg");
+    const fs::path svgRendered = dir_ / "svg-rendered.png";
+    ASSERT_EQ(
+        Shell("rsvg-convert -w " + std::to_string(kPictureWidth) + " -h " +
+              std::to_string(kPictureHeight) + " -o " + Quoted(svgRendered) + " " + Quoted(svg)),
+        0);
+    for (const fs::path& png : {out / (stem + ".png"), svgRendered}) {
+      SCOPED_TRACE(png.filename().string());
+      const Pixels pixels(png);
+      ASSERT_TRUE(pixels.ok());
+      // Below the plots, right of where the caption's lines may reach.
+      int inMargin = 0;
+      for (int y = 540; y < pixels.height(); ++y) {
+        for (int x = kPictureWidth - 36; x < kPictureWidth; ++x) {
+          const Pixels::Rgb c = pixels.At(x, y);
+          inMargin += c.red + c.green + c.blue < 3 * 250 ? 1 : 0;
+        }
+      }
+      EXPECT_EQ(inMargin, 0);
+    }
+    const std::string name = stem + ".txt";
+    const std::string texts = ReadFile(svg);
+    const std::size_t title = texts.find("<title>" + name + "</title>");
+    if (stem == fits) {
+      EXPECT_EQ(title, std::string::npos);
+      EXPECT_NE(SvgTexts(texts).find(name + "\n"), std::string::npos);
+      continue;
+    }
+    ASSERT_NE(title, std::string::npos);
+    const std::size_t shownStart = title + name.size() + 15;
+    const std::string shown =
+        texts.substr(shownStart, texts.find("</text>", shownStart) - shownStart);
+    const std::size_t ellipsis = shown.find("\u2026");
+    ASSERT_NE(ellipsis, std::string::npos) << shown;
+    const std::string head = shown.substr(0, ellipsis);
+    const std::string tail = shown.substr(ellipsis + 3);
+    EXPECT_TRUE(name.starts_with(head)) << shown;
+    EXPECT_TRUE(name.ends_with(tail)) << shown;
+    EXPECT_GT(head.size(), 12u) << shown;
+    EXPECT_GT(tail.size(), 12u) << shown;
+    // In its middle: as much kept of either end, within a few characters.
+    EXPECT_LT(std::abs(static_cast<int>(head.size()) - static_cast<int>(tail.size())), 16) << shown;
+  }
 }
 
 // Where each picture goes: beside its result, named after it; none for a refused table; one
