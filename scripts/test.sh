@@ -32,8 +32,11 @@ mapfile -t debian_flags < <("$source_dir/scripts/debian_flags.sh")
 run_pass ci 'unit|e2e' all "${debian_flags[@]}"
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$source_dir/tests/tsan.supp" \
   run_pass tsan unit unit_tests
+# The tests compare the programs' standard error whole: LeakSanitizer's table of the fontconfig
+# leaks it suppressed, printed at exit, is not the program's.
 ASAN_OPTIONS="detect_leaks=1" UBSAN_OPTIONS="print_stacktrace=1" \
-  LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp" run_pass asan unit unit_tests
+  LSAN_OPTIONS="suppressions=$source_dir/tests/lsan.supp print_suppressions=0" \
+  run_pass asan unit unit_tests
 echo "=== fuzz smoke"
 "$source_dir/tests/fuzz/run_fuzz.sh" 20 "$source_dir/build/fuzz" || status=1
 exit $status
